@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs. Safe to run again: packages
+# already present are skipped, and apt-get update runs at most once per call.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  g++ cmake ninja-build pkg-config
+  # user interface, printing
+  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6sql6-sqlite qt6-qpa-plugins
+  libgl-dev
+  # database client and the bundled server with its command-line clients
+  libmariadb-dev mariadb-server mariadb-client
+  # backup container
+  zlib1g-dev
+  # report templates, spreadsheets, parked sales
+  libkainjow-mustache-dev libfreexl-dev libzip-dev libxlsxwriter-dev libsqlite3-dev
+  # tests, screenshots, benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps imagemagick
+  fonts-dejavu-core
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "setup-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
