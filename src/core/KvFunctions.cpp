@@ -2,6 +2,7 @@
 
 #include "KvExceptions.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QList>
@@ -685,3 +686,11 @@ QString FormatFloat(const QString& format, const Decimal& value) {
     d.fraction = QByteArray::number(magnitude % Decimal::Scale + Decimal::Scale).sliced(1);
     return formatDigits(format, d);
 }
+
+QString AppDir() {
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : QString();
+}
+
+QString ReportDir() { return AppDir() + QStringLiteral("report/"); }
+
+QString ImageDir() { return AppDir() + QStringLiteral("images/"); }

@@ -58,3 +58,8 @@ QString GetComputerName();
 // Examples: ",0." 1234567.89 -> "1,234,568"; ",0.00" -> "1,234,567.89"; "0.####" 1.5 -> "1.5".
 QString FormatFloat(const QString& format, double value);
 QString FormatFloat(const QString& format, const Decimal& value);
+
+// The executable's folder and the template and picture folders beside it, each ending in "/".
+QString AppDir();
+QString ReportDir();
+QString ImageDir();

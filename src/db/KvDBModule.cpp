@@ -6,7 +6,6 @@
 #include "KvSQL.h"
 #include "KvScript.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <charconv>
@@ -262,8 +261,7 @@ bool IsConnectionLost(int code) {
 TKvDB::TKvDB(QObject* parent) : QObject(parent) {
     m_previousInstance = s_instance;
     s_instance = this;
-    if (QCoreApplication::instance())
-        m_settingsFolder = QCoreApplication::applicationDirPath();
+    m_settingsFolder = AppDir();
     m_serverTime = QDateTime::currentDateTime();
     m_serverClock.start();
     FTimer.setObjectName(QStringLiteral("FTimer"));
