@@ -151,6 +151,14 @@ bool IsNumericField(TFieldType t) {
     return IsIntegerField(t) || t == ftFloat || t == ftCurrency || t == ftBCD;
 }
 
+void SetFieldFormats(TKvDataset* ds, const QStringList& fieldNames, const QStringList& formats) {
+    if (!ds)
+        return;
+    ds->applyDefaultFormats();
+    for (qsizetype i = 0; i < fieldNames.size() && i < formats.size(); ++i)
+        ds->setDisplayFormat(fieldNames[i], formats[i]);
+}
+
 QString SqlLiteral(const QVariant& v) {
     if (!v.isValid() || v.isNull())
         return QStringLiteral("null");
@@ -274,7 +282,11 @@ void TKvDataset::fetch() {
 }
 
 void TKvDataset::applyDefaultFormats() {
+    for (TKvRecord& r : m_records)
+        r.searchValid = false;
     for (TKvFieldDef& f : m_fields) {
+        f.displayFormat.clear();
+        f.editFormat.clear();
         switch (f.type) {
         case ftDate:
             f.displayFormat = QStringLiteral("dd MMM yyyy");

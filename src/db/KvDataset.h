@@ -64,6 +64,10 @@ struct TKvRecord {
     bool deleted = false;
 };
 
+// The default display formats of every field, then each named date-time or numeric field's
+// display format from the parallel list (list screens call it with empty lists on every open).
+void SetFieldFormats(TKvDataset* dataset, const QStringList& fieldNames, const QStringList& formats);
+
 // Converts a stored value to the SQL literal text the statement builder expects.
 QString SqlLiteral(const QVariant& value);
 

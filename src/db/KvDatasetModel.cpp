@@ -1,5 +1,6 @@
 #include "KvDatasetModel.h"
 
+#include "KvDBModule.h"
 #include "KvDataset.h"
 
 TKvDatasetModel::TKvDatasetModel(TKvDataset* dataset, QObject* parent) : QAbstractTableModel(parent) {
@@ -66,4 +67,10 @@ void TKvDatasetModel::sort(int column, Qt::SortOrder order) {
     if (!m_ds || column < 0 || column >= m_columns)
         return;
     m_ds->sortBy(m_ds->fieldDef(column).name, order == Qt::DescendingOrder);
+}
+
+void SortByColumn(TKvDatasetModel* model, int column) {
+    if (!model || !model->dataset() || column < 0 || column >= model->columnCount())
+        return;
+    SortDataset(model->dataset(), model->dataset()->fieldDef(column).name);
 }

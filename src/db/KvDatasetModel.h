@@ -29,3 +29,7 @@ private:
     int m_rows = 0;
     int m_columns = 0;
 };
+
+// A click on a column title: sorts the model's dataset by that column's field, ascending,
+// or the other way round when it is already sorted by it.
+void SortByColumn(TKvDatasetModel* model, int column);

@@ -239,9 +239,19 @@ TEST_F(KvDataset, ModelFollowsTheDataset) {
 
     model.sort(1, Qt::DescendingOrder);
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Manajer Toko");
+    SortByColumn(&model, 3); // a new column title: ascending
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Admin");
+    SortByColumn(&model, 3); // the same title again: descending
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Kasir");
+    SortByColumn(&model, 1);
+    EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Admin");
+    SetFieldFormats(ds.get(), {"gaji", "jabatan"}, {",0.00", ",0.00"});
+    EXPECT_EQ(model.data(model.index(2, 2)).toString(), "1,234,567.89");
     ds->setKeywordFilter("kasir");
     EXPECT_EQ(model.rowCount(), 1);
     ds->setKeywordFilter("");
+    SortDataset(ds.get(), "jabatan");
+    SortDataset(ds.get(), "jabatan");
     ds->first();
     ds->edit();
     ds->fieldByName("jabatan").setValue("Manajer");
