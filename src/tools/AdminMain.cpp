@@ -14,10 +14,11 @@ void err(const QString& s) { std::fprintf(stderr, "%s\n", s.toLocal8Bit().constD
 
 int fail(const std::exception& e) {
     if (const auto* db = dynamic_cast<const EDatabaseError*>(&e)) {
-        if (db->errorCode() == KvErr::UnknownDatabase)
+        if (db->errorCode() == KvErr::UnknownDatabase) {
             err(QStringLiteral("Server terhubung tetapi database tidak ditemukan (%1)").arg(db->message()));
-        else
-            err(DBErrorMessage(*db).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+            return 3; // scripts create the database on this answer
+        }
+        err(DBErrorMessage(*db).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
         if (!db->sql().isEmpty())
             err(QStringLiteral("Perintah SQL: %1").arg(db->sql().left(500)));
     } else if (const auto* kv = dynamic_cast<const EKvError*>(&e)) {
@@ -49,7 +50,8 @@ int main(int argc, char** argv) {
         "  create    membuat database baru (--sample: sekaligus data contoh)\n"
         "  empty     mengosongkan database ke data dasar (butuh --yes)\n"
         "  sample    mengosongkan lalu mengisi data contoh master (butuh --yes)\n"
-        "  upgrade   memperbarui skema database lama"));
+        "  upgrade   memperbarui skema database lama\n\n"
+        "Status keluar: 0 berhasil, 1 gagal, 2 perintah salah atau butuh --yes, 3 database tidak ditemukan."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("perintah"), QStringLiteral("check | create | empty | sample | upgrade"));
     const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Nama server."), QStringLiteral("host"));
