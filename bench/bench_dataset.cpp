@@ -95,7 +95,7 @@ SELECT CONCAT('BRG', LPAD(seq, 6, '0')),
 FROM (SELECT seq, CRC32(CONCAT('barang', seq)) AS h,
              100 * (5 + MOD(CRC32(CONCAT('harga', seq)), 2000)) AS price
       FROM seq_1_to_{rows}) numbers
-)"));
+)");
     db.Execute(insert.replace(QStringLiteral("{rows}"), QString::number(rows)));
 }
 
@@ -113,7 +113,8 @@ struct GoodsList {
 bool checkRows(benchmark::State& state, int rows) {
     if (rows == shop.rows)
         return true;
-    state.SkipWithError(QStringLiteral("%1 rows shown instead of %2").arg(rows).arg(shop.rows).toStdString().c_str());
+    state.SkipWithError(
+        QStringLiteral("%1 rows shown instead of %2").arg(rows).arg(shop.rows).toStdString().c_str());
     return false;
 }
 
@@ -137,9 +138,9 @@ void BM_FetchIntoDatasetAndModel(benchmark::State& state) {
 }
 
 // Typing a word and erasing it again, one keystroke per iteration.
-const std::array<QString, 8> kTyping = {QStringLiteral("k"),   QStringLiteral("ko"), QStringLiteral("kop"),
-                                        QStringLiteral("kopi"), QStringLiteral("kop"), QStringLiteral("ko"),
-                                        QStringLiteral("k"),    QString()};
+const std::array<QString, 8> kTyping = {
+    QStringLiteral("k"),   QStringLiteral("ko"), QStringLiteral("kop"), QStringLiteral("kopi"),
+    QStringLiteral("kop"), QStringLiteral("ko"), QStringLiteral("k"),   QString()};
 
 void BM_KeywordFilterKeystroke(benchmark::State& state) {
     GoodsList list;
@@ -208,7 +209,9 @@ BENCHMARK(BM_FetchIntoDatasetAndModel)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_KeywordFilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(5 * int(kTyping.size()));
 BENCHMARK(BM_KeywordFilterFirstKeystrokeAfterFetch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_SortByColumn, text_nama, "nama")->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK_CAPTURE(BM_SortByColumn, decimal_harga_jual, "harga_jual")->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK_CAPTURE(BM_SortByColumn, decimal_harga_jual, "harga_jual")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 // Far below a millisecond: shown in microseconds.
 BENCHMARK(BM_ModelDataPage)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
