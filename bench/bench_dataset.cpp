@@ -104,6 +104,7 @@ struct GoodsList {
     TKvDataset ds{shop.db.get()};
     TKvDatasetModel model;
     GoodsList() {
+        ds.setSearchTextOnFetch(true);
         ds.setSQL(selectGoods());
         ds.open();
         model.setDataset(&ds);
@@ -118,10 +119,12 @@ bool checkRows(benchmark::State& state, int rows) {
     return false;
 }
 
+// range(0) = 1: as a list screen fetches, with the keyword search texts built.
 void BM_FetchIntoDatasetAndModel(benchmark::State& state) {
     int rows = 0;
     for (auto _ : state) {
         auto ds = std::make_unique<TKvDataset>(shop.db.get());
+        ds->setSearchTextOnFetch(state.range(0) == 1);
         ds->setSQL(selectGoods());
         ds->open();
         auto model = std::make_unique<TKvDatasetModel>(ds.get());
@@ -144,9 +147,6 @@ const std::array<QString, 8> kTyping = {
 
 void BM_KeywordFilterKeystroke(benchmark::State& state) {
     GoodsList list;
-    // Every row's search text is built on the first keystroke; that one is measured on its own.
-    list.ds.setKeywordFilter(QStringLiteral("#"));
-    list.ds.setKeywordFilter(QString());
     size_t next = 0;
     double slowest = 0;
     for (auto _ : state) {
@@ -164,7 +164,7 @@ void BM_KeywordFilterFirstKeystrokeAfterFetch(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         list.ds.setKeywordFilter(QString());
-        list.ds.refresh(); // new records: no search text yet
+        list.ds.refresh(); // new records, their search texts built by the fetch
         state.ResumeTiming();
         list.ds.setKeywordFilter(kTyping.front());
         benchmark::DoNotOptimize(list.model.rowCount());
@@ -205,7 +205,7 @@ void BM_ModelDataPage(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_FetchIntoDatasetAndModel)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FetchIntoDatasetAndModel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_KeywordFilterKeystroke)->Unit(benchmark::kMillisecond)->Iterations(5 * int(kTyping.size()));
 BENCHMARK(BM_KeywordFilterFirstKeystrokeAfterFetch)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_SortByColumn, text_nama, "nama")->Unit(benchmark::kMillisecond)->Iterations(10);

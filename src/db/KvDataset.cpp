@@ -279,6 +279,9 @@ void TKvDataset::fetch() {
     }
     m_records = std::move(records);
     ++m_generation;
+    if (m_searchOnFetch)
+        for (TKvRecord& r : m_records)
+            searchText(r);
 }
 
 void TKvDataset::applyDefaultFormats() {
@@ -387,7 +390,18 @@ const QString& TKvDataset::searchText(TKvRecord& r) const {
             text += displayText(int(i), r.values[i]);
             text += QLatin1Char('|');
         }
-        r.searchText = text.toUpper();
+        // Most texts are ASCII; upper-casing them in place avoids a second pass and copy.
+        bool ascii = true;
+        for (QChar& c : text) {
+            const char16_t u = c.unicode();
+            if (u >= 0x80) {
+                ascii = false;
+                break;
+            }
+            if (u >= u'a' && u <= u'z')
+                c = QChar(char16_t(u - 32));
+        }
+        r.searchText = ascii ? std::move(text) : text.toUpper();
         r.searchValid = true;
     }
     return r.searchText;
@@ -451,14 +465,14 @@ void TKvDataset::applySort() {
         } else if (type == ftTime && v.typeId() == QMetaType::QTime) {
             k.n = v.toTime().msecsSinceStartOfDay();
         } else {
-            k.s = v.toString();
+            k.s = v.toString().toCaseFolded(); // folded once, so comparisons can be plain
         }
     }
     auto less = [&](const SortKey& a, const SortKey& b) {
         if (a.null || b.null)
             return a.null && !b.null;
         if (!a.s.isNull() || !b.s.isNull())
-            return QString::compare(a.s, b.s, Qt::CaseInsensitive) < 0;
+            return a.s < b.s;
         if (type == ftFloat)
             return a.d < b.d;
         return a.n < b.n;
@@ -590,7 +604,7 @@ QString TKvDataset::displayText(int col, const QVariant& v) const {
         case QMetaType::Double:
             return FormatFloat(f.displayFormat, v.toDouble());
         case QMetaType::QDate:
-            return FormatDateOnly(f.displayFormat, v.toDate().startOfDay());
+            return FormatDateOnly(f.displayFormat, v.toDate());
         case QMetaType::QDateTime:
             return FormatDate(f.displayFormat, v.toDateTime());
         case QMetaType::QTime:

@@ -190,6 +190,9 @@ public:
     // the upper-cased keyword (untrimmed) occurs in the upper-cased display texts of all its
     // fields, each followed by "|".
     void setKeywordFilter(const QString& keyword);
+    // List screens search as the user types: their rows' search texts are then built with
+    // every fetch, so that no keystroke waits for them.
+    void setSearchTextOnFetch(bool on) { m_searchOnFetch = on; }
     const QString& keywordFilter() const { return m_keyword; }
     void setFilter(std::function<bool(const TKvRecord&)> predicate);
     void clearFilter();
@@ -246,6 +249,7 @@ private:
     int m_insertRow = -1;           // where an inserted record goes in the view
 
     QString m_keyword;
+    bool m_searchOnFetch = false;
     std::function<bool(const TKvRecord&)> m_predicate;
     QString m_sortField;
     bool m_sortDesc = false;
