@@ -1,0 +1,277 @@
+// Database creation, emptying, level rights, dated upgrades and the admin tool.
+#include "KvDBLifecycle.h"
+#include "KvDBModule.h"
+#include "KvDBScripts.h"
+#include "KvFunctions.h"
+#include "PrintQt.h"
+#include "TestServer.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <map>
+
+namespace {
+
+// Tables and their columns ("type null default") of a database, for comparing two schemas.
+std::map<QString, std::map<QString, QString>> columnsOf(TKvDB* db, const QString& database) {
+    std::map<QString, std::map<QString, QString>> tables;
+    auto ds = OpenReadOnlyQuery(
+        "SELECT table_name, column_name, column_type, is_nullable, column_default FROM information_schema.columns "
+        "WHERE table_schema = " +
+        Quote(database));
+    for (ds->first(); !ds->eof(); ds->next())
+        tables[ds->field(0).asString().toLower()][ds->field(1).asString().toLower()] =
+            ds->field(2).asString() + " " + ds->field(3).asString() + " " +
+            (ds->field(4).isNull() ? QString("<none>") : ds->field(4).asString());
+    Q_UNUSED(db);
+    return tables;
+}
+
+QStringList differences(const std::map<QString, std::map<QString, QString>>& expected,
+                        const std::map<QString, std::map<QString, QString>>& actual) {
+    QStringList diffs;
+    for (const auto& [table, columns] : expected) {
+        auto t = actual.find(table);
+        if (t == actual.end()) {
+            diffs << "missing table " + table;
+            continue;
+        }
+        for (const auto& [column, def] : columns) {
+            auto c = t->second.find(column);
+            if (c == t->second.end())
+                diffs << "missing column " + table + "." + column;
+            else if (c->second != def)
+                diffs << table + "." + column + ": expected " + def + ", got " + c->second;
+        }
+        for (const auto& [column, def] : t->second)
+            if (!columns.count(column))
+                diffs << "extra column " + table + "." + column + " " + def;
+    }
+    for (const auto& [table, columns] : actual)
+        if (!expected.count(table))
+            diffs << "extra table " + table;
+    return diffs;
+}
+
+QStringList statementsOf(const QList<QDate>& dates) {
+    QStringList all;
+    for (const TUpgradeStep& s : UpgradeSteps())
+        if (dates.contains(s.date))
+            all << s.statements;
+    return all;
+}
+
+} // namespace
+
+class Lifecycle : public DbTest {
+protected:
+    // A database made by the creation sequence, dropped at the end of the suite.
+    static QString createdDatabase() {
+        static QString name;
+        if (name.isEmpty()) {
+            name = databaseName() + "_baru";
+            auto server = ConnectTestDB();
+            server->Execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(name));
+            CreateDatabase(server.get(), name);
+        }
+        return name;
+    }
+    static void TearDownTestSuite() {
+        auto server = ConnectTestDB();
+        for (const char* suffix : {"_baru", "_lama", "_cli"})
+            server->Execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(databaseName() + QString(suffix)));
+        DbTest::TearDownTestSuite();
+    }
+};
+
+TEST_F(Lifecycle, CreationLeavesVersionRowBaseRowsAndRights) {
+    auto db = ConnectTestDB(createdDatabase());
+    EXPECT_EQ(db->OpenScalar("SELECT CONCAT(aid, '/', aname, '/', aver) FROM applog", ftString).toString(),
+              "1/LumbaraPOSv1/2.1");
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM applog", ftInteger).toInt(), 1);
+    EXPECT_LE(qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()), 60);
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM user_hakakses WHERE idlevel = 1 AND status = 1 AND tambah = 1 AND "
+                             "ubah = 1 AND hapus = 1 AND cetak = 1",
+                             ftInteger)
+                  .toInt(),
+              30);
+    EXPECT_EQ(db->OpenScalar("SELECT CONCAT_WS(',', status, tambah, ubah, hapus, cetak) FROM user_hakakses WHERE "
+                             "idlevel = 2 AND idmenu = 20",
+                             ftString)
+                  .toString(),
+              "1,1,1,1,1");
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM tempnomor", ftInteger).toInt(), 13);
+    EXPECT_EQ(db->OpenScalar("SELECT pwd FROM `user` WHERE uname = 'admin'", ftString).toString(),
+              MD5Hex("").toLower());
+    EXPECT_GT(db->OpenScalar("SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = DATABASE()",
+                             ftInteger)
+                  .toInt(),
+              0);
+    // A database made today needs no upgrade and its version row stays as it is.
+    const QString before = db->OpenScalar("SELECT CONCAT(aupdate, h) FROM applog", ftString).toString();
+    const TUpgradeResult r = UpgradeSchema(db.get());
+    EXPECT_TRUE(r.queued.isEmpty()) << r.queued.join("\n").toStdString();
+    EXPECT_FALSE(r.procedureScriptRun);
+    EXPECT_EQ(db->OpenScalar("SELECT CONCAT(aupdate, h) FROM applog", ftString).toString(), before);
+}
+
+TEST_F(Lifecycle, DatabaseNamesAreQuotedAsIdentifiers) {
+    EXPECT_EQ(QuoteIdentifier("toko"), "`toko`");
+    EXPECT_EQ(QuoteIdentifier("a`; DROP DATABASE x; --"), "`a``; DROP DATABASE x; --`");
+}
+
+TEST_F(Lifecycle, EnsureLevelRights) {
+    auto db = ConnectTestDB(createdDatabase());
+    db->Execute("UPDATE user_hakakses SET hapus = 0 WHERE idlevel = 1 AND idmenu = 5");
+    db->Execute("DELETE FROM user_hakakses WHERE idlevel = 1 AND idmenu = 7");
+    EnsureLevelRights(1, db.get());
+    EXPECT_EQ(db->OpenScalar("SELECT SUM(status + tambah + ubah + hapus + cetak) FROM user_hakakses WHERE idlevel = 1",
+                             ftInteger)
+                  .toInt(),
+              150);
+    db->Execute("INSERT INTO user_level (idlevel, namalevel) VALUES (3, 'Gudang')");
+    db->Execute("INSERT INTO user_hakakses (idlevel, idmenu, status) VALUES (3, 4, 1)");
+    EnsureLevelRights(3, db.get());
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM user_hakakses WHERE idlevel = 3", ftInteger).toInt(), 30);
+    EXPECT_EQ(db->OpenScalar("SELECT status FROM user_hakakses WHERE idlevel = 3 AND idmenu = 4", ftInteger).toInt(), 1)
+        << "existing rights are kept";
+    EXPECT_EQ(db->OpenScalar("SELECT SUM(status) FROM user_hakakses WHERE idlevel = 3", ftInteger).toInt(), 1);
+}
+
+TEST_F(Lifecycle, EmptyingKeepsBrandsAndTypesAndRestoresBaseRows) {
+    auto db = ConnectTestDB(createdDatabase());
+    db->Execute("INSERT INTO merk (merk) VALUES ('Indofood')");
+    db->Execute("INSERT INTO tipe (tipe) VALUES ('Makanan')");
+    db->Execute("UPDATE tempnomor SET noakhir = 41 WHERE idnomor = 1");
+    EmptyDatabase(db.get());
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM merk", ftInteger).toInt(), 1);
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM tipe", ftInteger).toInt(), 1);
+    EXPECT_EQ(db->OpenScalar("SELECT noakhir FROM tempnomor WHERE idnomor = 1", ftInteger).toInt(), 0);
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM user_hakakses", ftInteger).toInt(), 0);
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM jenistransaksi", ftInteger).toInt(), 10);
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM termin", ftInteger).toInt(), 8);
+    EnsureLevelRights(1, db.get());
+}
+
+TEST_F(Lifecycle, StepsApplyAfterTheVersionRowsDateInOrder) {
+    auto db = ConnectTestDB(createdDatabase());
+    db->Execute("UPDATE applog SET aupdate = '2015-12-10 09:00:00'");
+    const TUpgradeResult r = UpgradeSchema(db.get());
+    EXPECT_FALSE(r.procedureScriptRun);
+    EXPECT_EQ(r.queued, statementsOf({QDate(2015, 12, 13), QDate(2015, 12, 15), QDate(2016, 1, 12),
+                                      QDate(2016, 1, 13), QDate(2018, 2, 20)}));
+    EXPECT_LE(qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()), 60);
+    EXPECT_TRUE(UpgradeSchema(db.get()).queued.isEmpty()) << "a second run queues nothing";
+    // Everything those steps add exists already in a new database: their failures are ignored,
+    // and the program's strict session mode is back afterwards.
+    EXPECT_TRUE(db->OpenScalar("SELECT @@SESSION.sql_mode", ftString).toString().contains("STRICT_TRANS_TABLES"));
+}
+
+TEST_F(Lifecycle, AnOldDatabaseIsBroughtToTheCurrentSchema) {
+    const QString oldName = databaseName() + "_lama";
+    auto server = ConnectTestDB();
+    server->Execute("DROP DATABASE IF EXISTS " + QuoteIdentifier(oldName));
+    CreateDatabase(server.get(), oldName);
+    auto db = ConnectTestDB(oldName);
+
+    // Take the new database back to what a release from before the first dated step had.
+    const char* downgrade[] = {
+        "SET FOREIGN_KEY_CHECKS=0",
+        "DROP TABLE applog, merk, tipe, bank, pembayaran, pembayaran_penyelesaian, pembayaran_terbayar, penerimaan, "
+        "penerimaan_penyelesaian, penerimaan_terbayar, penukaran_pelanggan, penukaran_pelanggan_bs, "
+        "penukaran_pelanggan_standart, penukaran_supplier, penukaran_supplier_bs, penukaran_supplier_standart, "
+        "lapkasir",
+        "ALTER TABLE barang DROP FOREIGN KEY barang_fk, DROP FOREIGN KEY barang_fk1, DROP FOREIGN KEY barang_fk3",
+        "ALTER TABLE barang DROP INDEX idmerk, DROP COLUMN idtipe, DROP COLUMN kode",
+        "ALTER TABLE barang CHANGE COLUMN grup tipe ENUM('Barang','Jasa') DEFAULT NULL",
+        "ALTER TABLE barang_stok DROP FOREIGN KEY barang_stok_fk1",
+        "ALTER TABLE barang_stok ADD CONSTRAINT barang_stok_fk1_new_new_new FOREIGN KEY (idgudang) REFERENCES gudang "
+        "(idgudang)",
+        "ALTER TABLE jual DROP FOREIGN KEY jual_fk, DROP FOREIGN KEY jual_fk1",
+        "ALTER TABLE jual DROP COLUMN disknominal, DROP COLUMN diskabc, DROP COLUMN diskabcnominal, DROP COLUMN "
+        "pajakpersen, DROP COLUMN pajaknominal, DROP COLUMN nofaktur, DROP COLUMN bayar, MODIFY tanggal DATE NULL",
+        "ALTER TABLE jualdetail DROP COLUMN disknominal, DROP COLUMN diskabc, DROP COLUMN diskabcnominal",
+        "ALTER TABLE supplier ADD COLUMN saldopiutang DECIMAL(19,4) DEFAULT NULL, CHANGE COLUMN maxhutang maxpiutang "
+        "DECIMAL(19,4) DEFAULT NULL",
+        "ALTER TABLE pelanggan DROP COLUMN maxpiutang",
+        "ALTER TABLE returjual DROP FOREIGN KEY returjual_fk, DROP FOREIGN KEY returjual_idgudang",
+        "ALTER TABLE returbeli DROP FOREIGN KEY returbeli_fk, DROP FOREIGN KEY returbeli_idgudang",
+        "ALTER TABLE beli DROP FOREIGN KEY beli_idgudang",
+        "ALTER TABLE mutasistok DROP FOREIGN KEY mutasistok_idgudangtujuan, DROP FOREIGN KEY mutasistok_idgudangasal",
+        "ALTER TABLE mutasistok_detail DROP FOREIGN KEY mutasistok_detail_nomutasistok",
+        "ALTER TABLE returbeli_detail DROP FOREIGN KEY returbeli_detail_noreturbeli",
+        "ALTER TABLE returjual_detail DROP FOREIGN KEY returjual_detail_noreturjual",
+        "ALTER TABLE stoktaking_detail DROP FOREIGN KEY stoktaking_detail_nostoktaking, DROP FOREIGN KEY "
+        "stoktaking_detail_idgudang",
+        "DELETE FROM tempnomor WHERE idnomor >= 9",
+        "DELETE FROM jenistransaksi WHERE id >= 7",
+        "DELETE FROM stoktaking_tipe WHERE id >= 6",
+        "SET FOREIGN_KEY_CHECKS=1",
+    };
+    for (const char* sql : downgrade) {
+        try {
+            db->Execute(sql);
+        } catch (const EDatabaseError& e) {
+            ADD_FAILURE() << sql << ": " << e.message().toStdString();
+        }
+    }
+    for (const char* p : {"sp_kode", "sp_kartu_stok_jual", "sp_kartu_stok_taking"})
+        db->Execute("DROP PROCEDURE IF EXISTS " + QString(p));
+
+    const TUpgradeResult r = UpgradeSchema(db.get());
+    EXPECT_TRUE(r.procedureScriptRun);
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM applog WHERE aid = 1 AND aname = 'LumbaraPOSv1'", ftInteger).toInt(),
+              1);
+    EXPECT_LE(qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()), 60);
+    EXPECT_TRUE(UpgradeSchema(db.get()).queued.isEmpty());
+
+    QStringList diffs = differences(columnsOf(db.get(), createdDatabase()), columnsOf(db.get(), oldName));
+    EXPECT_TRUE(diffs.isEmpty()) << diffs.join("\n").toStdString();
+    // The rows the steps add, with the names they give them.
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM jenistransaksi", ftInteger).toInt(), 10);
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM stoktaking_tipe", ftInteger).toInt(), 7);
+    EXPECT_EQ(db->OpenScalar("SELECT GROUP_CONCAT(tabel ORDER BY tabel) FROM tempnomor WHERE idnomor > 8", ftString)
+                  .toString(),
+              "Barang,PembayaranHutang,PembayaranPiutang,TukarPelanggan,TukarSupplier");
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = DATABASE()",
+                             ftInteger)
+                  .toInt(),
+              9);
+}
+
+TEST_F(Lifecycle, AdminToolCreatesWithSampleDataEndToEnd) {
+    const TestServerAddress a = TestServer();
+    const QString name = databaseName() + "_cli";
+    QTemporaryDir dir; // no setting.ini beside the tool's working folder matters: options win
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(LUMBARA_ADMIN, QStringList{"--host", a.host, "--port", QString::number(a.port), "--user", a.user,
+                                           "--password", a.password, "--database", name} +
+                                   args);
+        p.waitForFinished(120000);
+        return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()));
+    };
+    auto [code, output] = run({"check"});
+    EXPECT_EQ(code, 3);
+    EXPECT_TRUE(output.contains("database tidak ditemukan")) << output.toStdString();
+
+    std::tie(code, output) = run({"create", "--sample"});
+    ASSERT_EQ(code, 0) << output.toStdString();
+    std::tie(code, output) = run({"create"});
+    EXPECT_NE(code, 0) << "an existing database is not overwritten";
+    std::tie(code, output) = run({"check"});
+    EXPECT_EQ(code, 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("versi 2.1")) << output.toStdString();
+    std::tie(code, output) = run({"empty"});
+    EXPECT_EQ(code, 2) << "emptying asks for --yes";
+    std::tie(code, output) = run({"upgrade"});
+    EXPECT_EQ(code, 0);
+    EXPECT_TRUE(output.contains("sudah terbaru")) << output.toStdString();
+
+    auto db = ConnectTestDB(name);
+    EXPECT_GE(db->OpenScalar("SELECT COUNT(*) FROM barang", ftInteger).toInt(), 150);
+    std::tie(code, output) = run({"empty", "--yes"});
+    EXPECT_EQ(code, 0) << output.toStdString();
+    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM barang", ftInteger).toInt(), 0);
+}
