@@ -26,19 +26,12 @@ int counter(TKvDB* db, int idnomor) {
 
 } // namespace
 
-class Numbering : public DbTest {
+class Numbering : public ShopDbTest {
 protected:
-    static void SetUpTestSuite() {
-        DbTest::SetUpTestSuite();
-        if (!db())
-            return;
-        db()->RunScript(SchemaScript());
-        db()->RunScript(ProcedureScript(), "$$");
-    }
 
     // Every test starts from the numbering rows of a new database, all counters at 0.
     void SetUp() override {
-        DbTest::SetUp();
+        ShopDbTest::SetUp();
         db()->RunScript(EmptyScript());
     }
 };

@@ -1,5 +1,6 @@
 // The emptying script with its base rows, and the sample mini-market loaded after it: opening
 // stock on the card, scannable codes, prices for every customer tier, numbering, repeatability.
+#include "KvDBLifecycle.h"
 #include "KvDBModule.h"
 #include "KvDBScripts.h"
 #include "KvFunctions.h"
@@ -57,26 +58,11 @@ const char* const PricePerBaseUnit = "IF(h.idsatuan = b.idsatuan, h.hargajual, h
 
 } // namespace
 
-class SampleData : public DbTest {
+class SampleData : public ShopDbTest {
 protected:
-    static void SetUpTestSuite() {
-        DbTest::SetUpTestSuite();
-        if (!db())
-            return;
-        try {
-            db()->RunScript(SchemaScript());
-            db()->RunScript(ProcedureScript(), QStringLiteral("$$"));
-        } catch (const EKvError& e) {
-            ADD_FAILURE() << "Cannot create the schema: " << e.message().toStdString();
-        }
-    }
-
     // What "Isi data contoh Master" runs.
-    static void emptyShop() { db()->RunScript(EmptyScript()); }
-    static void fillShop() {
-        emptyShop();
-        db()->RunScript(SampleScript());
-    }
+    static void emptyShop() { EmptyDatabase(db()); }
+    static void fillShop() { FillSampleData(db()); }
 };
 
 TEST(SampleDataHelpers, Ean13CheckDigit) {

@@ -17,21 +17,13 @@ QString num(const QString& column) {
 
 } // namespace
 
-class StockCard : public DbTest {
+class StockCard : public ShopDbTest {
 protected:
-    static void SetUpTestSuite() {
-        DbTest::SetUpTestSuite();
-        if (!db())
-            return;
-        db()->RunScript(SchemaScript());
-        db()->RunScript(ProcedureScript(), "$$");
-        db()->RunScript(EmptyScript());
-    }
 
     // Empty documents and card; three units (a box is 12 pieces of SABUN), three
     // warehouses and three goods, none with a cost price.
     void SetUp() override {
-        DbTest::SetUp();
+        ShopDbTest::SetUp();
         run("SET FOREIGN_KEY_CHECKS=0;"
             "DELETE FROM kartu_stok; DELETE FROM barang_stok; DELETE FROM barang_harga;"
             "DELETE FROM barang_satuan; DELETE FROM barang; DELETE FROM satuan; DELETE FROM gudang;"

@@ -1,5 +1,7 @@
 #include "TestServer.h"
 
+#include "KvDBScripts.h"
+
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 
@@ -58,4 +60,16 @@ void DbTest::SetUp() {
     // Every test starts on a connection that is open and on the suite's database.
     if (!s_db->Connected())
         s_db = ConnectTestDB(s_database);
+}
+
+void DbTest::LoadShopSchema() {
+    if (!s_db)
+        return;
+    try {
+        s_db->RunScript(SchemaScript());
+        s_db->RunScript(ProcedureScript(), QStringLiteral("$$"));
+        s_db->RunScript(EmptyScript());
+    } catch (const EKvError& e) {
+        ADD_FAILURE() << "Cannot create the shop database: " << e.message().toStdString();
+    }
 }

@@ -33,7 +33,19 @@ protected:
     // A second, independent workstation on the same database.
     static std::unique_ptr<TKvDB> otherWorkstation() { return ConnectTestDB(s_database); }
 
+    // Tables, stored procedures and base rows of a new database, in the suite's database.
+    static void LoadShopSchema();
+
 private:
     static std::unique_ptr<TKvDB> s_db;
     static QString s_database;
+};
+
+// A suite on a database with the program's tables, procedures and base rows.
+class ShopDbTest : public DbTest {
+protected:
+    static void SetUpTestSuite() {
+        DbTest::SetUpTestSuite();
+        LoadShopSchema();
+    }
 };
