@@ -1,0 +1,118 @@
+#include "BaseForm.h"
+
+#include "KvComponents.h"
+#include "KvIcons.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TfrmBase::TfrmBase(QWidget* parent) : QDialog(parent) {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    pnlTitle = new QLabel(this);
+    pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
+    pnlTitle->setFixedHeight(30);
+    pnlTitle->setStyleSheet(QStringLiteral("QLabel#pnlTitle { background: #7ECDFD; color: #0066CC; "
+                                           "font-family: Tahoma, 'DejaVu Sans', sans-serif; font-weight: bold; "
+                                           "font-size: 13px; }"));
+    auto* titleLayout = new QHBoxLayout(pnlTitle);
+    titleLayout->setContentsMargins(0, 0, 4, 0);
+    titleLayout->addStretch();
+    btnClose = new QToolButton(pnlTitle);
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    btnClose->setAutoRaise(true);
+    btnClose->setIcon(KvGlyph(0));
+    btnClose->setToolTip(QStringLiteral("Tutup"));
+    btnClose->setFocusPolicy(Qt::NoFocus);
+    titleLayout->addWidget(btnClose);
+    connect(btnClose, &QToolButton::clicked, this, [this] { RunCommand([this] { closeButtonClicked(); }); });
+    outer->addWidget(pnlTitle);
+
+    m_client = new QVBoxLayout;
+    m_client->setContentsMargins(0, 0, 0, 0);
+    m_client->setSpacing(0);
+    outer->addLayout(m_client, 1);
+
+    // Keyboard preview: the screen sees Enter and Esc before its controls do.
+    qApp->installEventFilter(this);
+}
+
+void TfrmBase::SetTitle(const QString& caption, const QIcon& icon) {
+    // A label shows "&" as it is; the window title of a child window is plain text too.
+    setWindowTitle(caption);
+    auto* image = pnlTitle->findChild<QLabel*>(QStringLiteral("imgTitle"));
+    if (icon.isNull()) {
+        if (image)
+            image->hide();
+        pnlTitle->setFixedHeight(30);
+        pnlTitle->setText(QStringLiteral("   ") + caption);
+        return;
+    }
+    pnlTitle->setFixedHeight(36);
+    pnlTitle->setText(QStringLiteral("         ") + caption);
+    if (!image) {
+        image = new QLabel(pnlTitle);
+        image->setObjectName(QStringLiteral("imgTitle"));
+        image->setGeometry(2, 2, 32, 32);
+    }
+    image->setPixmap(icon.pixmap(32, 32));
+    image->show();
+}
+
+void TfrmBase::SetMenuId(int menuId) {
+    m_menuId = menuId;
+    m_mayView = HasRight(menuId, haStatus);
+    m_mayInsert = HasRight(menuId, haTambah);
+    m_mayEdit = HasRight(menuId, haUbah);
+    m_mayDelete = HasRight(menuId, haHapus);
+    m_mayPrint = HasRight(menuId, haCetak);
+}
+
+void TfrmBase::closeButtonClicked() { close(); }
+
+bool TfrmBase::enterMovesFocus(QWidget* focused) const {
+    return !(qobject_cast<QAbstractItemView*>(focused) || qobject_cast<QPlainTextEdit*>(focused) ||
+             qobject_cast<QTextEdit*>(focused));
+}
+
+bool TfrmBase::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QDialog::eventFilter(watched, event);
+    auto* w = qobject_cast<QWidget*>(watched);
+    // Only keys meant for this screen's own controls, and only while it is the active one.
+    if (!w || w->window() != this || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return QDialog::eventFilter(watched, event);
+    if (key->key() == Qt::Key_Escape) {
+        btnClose->click();
+        return true;
+    }
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && enterMovesFocus(w)) {
+        focusNextChild();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmBase::keyPressEvent(QKeyEvent* event) {
+    // QDialog would close on Esc and press the default button on Enter; the filter above decides.
+    if (event->key() == Qt::Key_Escape) {
+        btnClose->click();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
