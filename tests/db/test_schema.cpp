@@ -399,6 +399,7 @@ TEST_F(CreatedSchema, KeysAndDefaultsGuardTheData) {
          Duplicate},
         {"category in use", "", "DELETE FROM kategori WHERE idkategori = 1", RowReferenced},
         {"brand in use", "", "DELETE FROM merk WHERE idmerk = 1", RowReferenced},
+        {"unit in use as a goods' base unit", "", "DELETE FROM satuan WHERE idsatuan = 1", RowReferenced},
         {"unit in use on a sales line",
          "INSERT INTO jualdetail (nonota, nourut, kodebarang, idsatuan) VALUES ('JL0000001', 1, 'B0000001', "
          "2);",

@@ -55,6 +55,8 @@ CREATE TABLE `barang` (
   KEY `barang_fk2` (`idsatuan`),
   CONSTRAINT `barang_fk` FOREIGN KEY (`idtipe`) REFERENCES `tipe` (`idtipe`),
   CONSTRAINT `barang_fk1` FOREIGN KEY (`idkategori`) REFERENCES `kategori` (`idkategori`),
+  -- A unit still used as a goods' base unit must not be deletable.
+  CONSTRAINT `barang_fk2` FOREIGN KEY (`idsatuan`) REFERENCES `satuan` (`idsatuan`),
   CONSTRAINT `barang_fk3` FOREIGN KEY (`idmerk`) REFERENCES `merk` (`idmerk`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
@@ -242,6 +244,8 @@ CREATE TABLE `kartu_stok` (
   `iduser`         int(11)       DEFAULT NULL,
   PRIMARY KEY (`kodebarang`, `idgudang`, `nourut`),
   KEY `jenistransaksi` (`jenistransaksi`),
+  -- Un-posting and deleting a document remove its rows by document number and kind.
+  KEY `kodetransaksi` (`kodetransaksi`, `jenistransaksi`),
   CONSTRAINT `kartu_stok_fk` FOREIGN KEY (`kodebarang`) REFERENCES `barang` (`kodebarang`) ON UPDATE CASCADE,
   CONSTRAINT `kartu_stok_fk_new` FOREIGN KEY (`jenistransaksi`) REFERENCES `jenistransaksi` (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
