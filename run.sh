@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds, starts the bundled database server (127.0.0.1:9393), creates the demo
-# database "data_lumbarapos" with sample data when it is missing, and starts the program.
+# database "data_lumbarapos" with sample data when it is missing, points the program at it
+# when it has no settings yet, and starts the program (log in as "admin", empty password).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")"
 BUILD="${LUMBARA_BUILD_DIR:-$PWD/build}"
@@ -20,9 +21,18 @@ elif [ "$status" -ne 0 ]; then
   "${admin[@]}" check
 fi
 
-if [ -x "$BUILD/src/app/lumbarapos" ]; then
-  exec "$BUILD/src/app/lumbarapos" "$@"
+# The program reads its connection from setting.ini beside it; a first run points it at the
+# bundled server (written by the program's own settings writer, so the password is stored the
+# way the program reads it). An existing file is left alone: it may name another server.
+app="$BUILD/src/app/lumbarapos"
+if [ ! -f "$BUILD/src/app/setting.ini" ]; then
+  "${admin[@]}" --write-settings "$BUILD/src/app/setting.ini"
 fi
-echo "run.sh: the database server is running on 127.0.0.1:9393 (user root, password tulip27) with the"
-echo "        database data_lumbarapos; the program itself is not built yet. Stop the server with:"
-echo "        scripts/dbserver.sh stop"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "run.sh: everything is ready, but this session has no display to show the program on."
+  echo "        On a machine without a screen, run it on a virtual display:  xvfb-run -a ./run.sh"
+  echo "        The database server keeps running (stop it with: scripts/dbserver.sh stop)."
+  exit 0
+fi
+exec "$app" "$@"

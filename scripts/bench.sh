@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every benchmark program against a throwaway MariaDB server.
+# Sets up, builds and runs every benchmark program against a throwaway MariaDB server, after
+# generating the large shop the database benchmarks need.
 #   scripts/bench.sh                               all benchmarks
 #   scripts/bench.sh --benchmark_filter=Keyword    extra arguments go to every program
+#   LUMBARA_BENCH_CARD_ROWS=full scripts/bench.sh  against the full-size shop (2,000,000 card rows)
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 ROOT="$(pwd)"
@@ -25,6 +27,17 @@ fi
 
 # A throwaway server, stopped whatever happens; its address is exported for the programs.
 source scripts/throwaway-server.sh
+
+# The large shop the database benchmarks run against, built into that server first. Its stock
+# card gets LUMBARA_BENCH_CARD_ROWS rows: 200000 unless set, for a run of a few minutes;
+# 2000000 (or "full") makes the full-size shop, about five minutes more.
+card_rows="${LUMBARA_BENCH_CARD_ROWS:-200000}"
+if [ "$card_rows" = full ]; then
+  card_rows=2000000
+fi
+export LUMBARA_BENCH_DATABASE=bench_shop
+echo "== lumbara-generate-shop ($card_rows stock card rows)"
+"$BUILD/bench/lumbara-generate-shop" --database "$LUMBARA_BENCH_DATABASE" --rows-target "$card_rows"
 
 status=0
 for p in "${programs[@]}"; do

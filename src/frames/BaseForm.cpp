@@ -88,7 +88,10 @@ bool TfrmBase::eventFilter(QObject* watched, QEvent* event) {
         return QDialog::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
     // Only keys meant for this screen's own controls, and only while it is the active one.
-    if (!w || w->window() != this || (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this))
+    // A screen shown as a child window of the main window is no window of its own, so the
+    // test is "inside this screen", not "in this window"; isAncestorOf stops at windows.
+    if (!w || !(w == this || isAncestorOf(w)) ||
+        (QApplication::activeModalWidget() && QApplication::activeModalWidget() != window()))
         return QDialog::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & ~Qt::KeypadModifier)

@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
         "  empty     mengosongkan database ke data dasar (butuh --yes)\n"
         "  sample    mengosongkan lalu mengisi data contoh master (butuh --yes)\n"
         "  upgrade   memperbarui skema database lama\n\n"
+        "--write-settings FILE menulis setting koneksi (server, port, user, password, database) ke FILE\n"
+        "tanpa perintah lain; password disimpan seperti program menyimpannya.\n\n"
         "Status keluar: 0 berhasil, 1 gagal, 2 perintah salah atau butuh --yes, 3 database tidak ditemukan."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("perintah"), QStringLiteral("check | create | empty | sample | upgrade"));
@@ -65,12 +67,18 @@ int main(int argc, char** argv) {
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("create: buat ulang walaupun database sudah ada (data hilang)."));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("Setuju data dihapus (empty, sample)."));
-    parser.addOptions({host, port, user, password, database, sample, force, yes});
+    const QCommandLineOption writeSettings(QStringLiteral("write-settings"),
+                                           QStringLiteral("Tulis setting koneksi ke file setting.ini ini."),
+                                           QStringLiteral("file"));
+    parser.addOptions({host, port, user, password, database, sample, force, yes, writeSettings});
     parser.process(app);
 
     const QStringList args = parser.positionalArguments();
     const QString command = args.value(0);
-    if (args.size() != 1 || !QStringList{"check", "create", "empty", "sample", "upgrade"}.contains(command)) {
+    const bool known = QStringList{"check", "create", "empty", "sample", "upgrade"}.contains(command);
+    // Writing the settings is a task of its own, without a command.
+    const bool valid = parser.isSet(writeSettings) ? args.isEmpty() : args.size() == 1 && known;
+    if (!valid) {
         err(QStringLiteral("Perintah tidak dikenal. Lihat: lumbara-admin --help"));
         return 2;
     }
@@ -101,6 +109,16 @@ int main(int argc, char** argv) {
     if (parser.isSet(database))
         db.Database = parser.value(database);
     const QString name = db.Database;
+
+    if (parser.isSet(writeSettings)) {
+        try {
+            db.SaveSettings(parser.value(writeSettings));
+        } catch (const std::exception& e) {
+            return fail(e);
+        }
+        out(QStringLiteral("Setting koneksi ditulis ke %1").arg(parser.value(writeSettings)));
+        return 0;
+    }
 
     try {
         if (command == QLatin1String("create")) {

@@ -1,0 +1,407 @@
+#include "SettingDB.h"
+
+#include "KvDBLifecycle.h"
+#include "KvDBModule.h"
+#include "KvDBScripts.h"
+#include "KvExceptions.h"
+#include "KvFunctions.h"
+#include "KvMessages.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString DefaultServerPort = QStringLiteral("9393");
+const QString DefaultServerUser = QStringLiteral("root");
+const QString DefaultServerPassword = QStringLiteral("tulip27");
+
+QLineEdit* makeEdit(QWidget* parent, const char* name) {
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    return e;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption) {
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The server's credentials are secrets even on the owner's screen: masked with "#".
+void maskWithHash(QLineEdit* e) {
+    e->setEchoMode(QLineEdit::Password);
+    e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 35; }"));
+}
+
+} // namespace
+
+TfrmSettingDB::TfrmSettingDB(QWidget* parent) : TfrmDialog(parent) {
+    setObjectName(QStringLiteral("frmSettingDB"));
+    SetTitle(QStringLiteral("Setting Database"));
+
+    auto* data = new QVBoxLayout(pnlData);
+    data->setContentsMargins(8, 8, 8, 8);
+    data->setSpacing(8);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(8);
+
+    auto* grpKoneksi = new QGroupBox(QStringLiteral(" Koneksi "), pnlData);
+    grpKoneksi->setObjectName(QStringLiteral("grpKoneksi"));
+    auto* form = new QFormLayout(grpKoneksi);
+    form->setLabelAlignment(Qt::AlignLeft);
+    edtServer = makeEdit(grpKoneksi, "edtServer");
+    edtDatabase = makeEdit(grpKoneksi, "edtDatabase");
+    edtPort = makeEdit(grpKoneksi, "edtPort");
+    edtPort->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPort));
+    edtPort->setMaximumWidth(80);
+    edtUsername = makeEdit(grpKoneksi, "edtUsername");
+    maskWithHash(edtUsername);
+    edtPassword = makeEdit(grpKoneksi, "edtPassword");
+    maskWithHash(edtPassword);
+    form->addRow(QStringLiteral("Nama Server"), edtServer);
+    form->addRow(QStringLiteral("Nama Database"), edtDatabase);
+    form->addRow(QStringLiteral("Port"), edtPort);
+    form->addRow(QStringLiteral("Username"), edtUsername);
+    form->addRow(QStringLiteral("Password"), edtPassword);
+    chkServerDefault = new QCheckBox(
+        QStringLiteral("Menggunakan server bawaan dari aplikasi (Direkomendasikan)"), grpKoneksi);
+    chkServerDefault->setObjectName(QStringLiteral("chkServerDefault"));
+    form->addRow(chkServerDefault);
+    top->addWidget(grpKoneksi, 1);
+
+    auto* grpKeterangan = new QGroupBox(QStringLiteral(" Keterangan "), pnlData);
+    grpKeterangan->setObjectName(QStringLiteral("grpKeterangan"));
+    auto* ketLayout = new QVBoxLayout(grpKeterangan);
+    auto* lblKeterangan = new QLabel(grpKeterangan);
+    lblKeterangan->setObjectName(QStringLiteral("lblKeterangan"));
+    lblKeterangan->setText(QStringList{QStringLiteral("Bila menggunakan server bawaan, maka "),
+                                       QStringLiteral("USERNAME, PASSWORD dan PORT tidak perlu "),
+                                       QStringLiteral("diganti."), QString(),
+                                       QStringLiteral("Bila aplikasi berada di server, NAMA SERVER diisi "),
+                                       QStringLiteral("localhost, bila sebagai komputer klien, maka NAMA "),
+                                       QStringLiteral("SERVER diisi nama komputer yang sudah terinstall "),
+                                       QStringLiteral("server database.")}
+                               .join(QLatin1Char('\n')));
+    lblKeterangan->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ketLayout->addWidget(lblKeterangan);
+    ketLayout->addStretch();
+    top->addWidget(grpKeterangan);
+    data->addLayout(top);
+
+    auto* grpBackup = new QGroupBox(QStringLiteral("Backup Restore "), pnlData);
+    grpBackup->setObjectName(QStringLiteral("grpBackup"));
+    auto* backup = new QHBoxLayout(grpBackup);
+    backup->addWidget(new QLabel(QStringLiteral("Directory"), grpBackup));
+    edtDirBackup = makeEdit(grpBackup, "edtDirBackup");
+    backup->addWidget(edtDirBackup, 1);
+    btnDirBackup = new QToolButton(grpBackup);
+    btnDirBackup->setObjectName(QStringLiteral("btnDirBackup"));
+    btnDirBackup->setText(QStringLiteral("..."));
+    btnDirBackup->setToolTip(QStringLiteral("Pilih folder"));
+    backup->addWidget(btnDirBackup);
+    btnBackupData = makeButton(grpBackup, "btnBackupData", QStringLiteral("Backup data"));
+    btnRestoreData = makeButton(grpBackup, "btnRestoreData", QStringLiteral("Restore data"));
+    backup->addWidget(btnBackupData);
+    backup->addWidget(btnRestoreData);
+    data->addWidget(grpBackup);
+    connect(btnDirBackup, &QToolButton::clicked, this, [this] {
+        const QString dir =
+            QFileDialog::getExistingDirectory(this, QStringLiteral("Directory"), edtDirBackup->text());
+        if (!dir.isEmpty())
+            edtDirBackup->setText(QDir::toNativeSeparators(dir));
+    });
+
+    auto* grpStatus = new QGroupBox(QStringLiteral("Status "), pnlData);
+    grpStatus->setObjectName(QStringLiteral("grpStatus"));
+    auto* statusLayout = new QVBoxLayout(grpStatus);
+    mmoStatus = new QPlainTextEdit(grpStatus);
+    mmoStatus->setObjectName(QStringLiteral("mmoStatus"));
+    mmoStatus->setReadOnly(true);
+    mmoStatus->setMinimumSize(600, 140);
+    statusLayout->addWidget(mmoStatus);
+    data->addWidget(grpStatus, 1);
+
+    btnTestKoneksi = makeButton(pnlButton, "btnTestKoneksi", QStringLiteral("Test Koneksi"));
+    btnBuatDB = makeButton(pnlButton, "btnBuatDB", QStringLiteral("Buat Database"));
+    btnFillMasterData = makeButton(pnlButton, "btnFillMasterData", QStringLiteral("Isi data contoh Master"));
+    buttonLayout()->insertWidget(0, btnTestKoneksi);
+    buttonLayout()->insertWidget(1, btnBuatDB);
+    buttonLayout()->insertWidget(2, btnFillMasterData);
+    btnOK->setText(QStringLiteral("Simpan"));
+
+    for (QPushButton* b : {btnOK, btnBuatDB, btnFillMasterData, btnBackupData, btnRestoreData})
+        b->setEnabled(false);
+
+    connect(chkServerDefault, &QCheckBox::toggled, this, [this] { applyServerDefault(); });
+    connect(btnTestKoneksi, &QPushButton::clicked, this, &TfrmSettingDB::TestKoneksi);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmSettingDB::Simpan);
+    connect(btnBuatDB, &QPushButton::clicked, this, &TfrmSettingDB::BuatDatabase);
+    connect(btnFillMasterData, &QPushButton::clicked, this, &TfrmSettingDB::IsiDataContohMaster);
+    // Creation answers a missing database and the sample data follows a creation; both act
+    // on the database the inputs name, so changing the target withdraws them.
+    for (QLineEdit* e : {edtServer, edtPort, edtDatabase})
+        connect(e, &QLineEdit::textChanged, this, [this] {
+            btnBuatDB->setEnabled(false);
+            btnFillMasterData->setEnabled(false);
+        });
+}
+
+TKvDB* TfrmSettingDB::db() const {
+    TKvDB* module = TKvDB::instance();
+    if (!module)
+        throw EDatabaseError(0, QStringLiteral("Tidak ada koneksi database"));
+    return module;
+}
+
+void TfrmSettingDB::LoadSettings() {
+    TKvDB* module = TKvDB::instance();
+    const QString host = module ? module->HostName : QString();
+    const QString database = module ? module->Database : QString();
+    const int port = module ? module->Port : 0;
+    const QString user = module ? module->User : QString();
+    const QString password = module ? module->Password : QString();
+
+    edtServer->setText(host.isEmpty() ? QStringLiteral("localhost") : host);
+    edtDatabase->setText(database.isEmpty() ? QStringLiteral("data_lumbarapos") : database);
+    edtPort->setText(QString::number(port));
+    edtUsername->setText(user);
+    edtPassword->setText(password);
+
+    const bool isDefault = (user.isEmpty() || user == DefaultServerUser) &&
+                           (port == 0 || port == DefaultServerPort.toInt()) &&
+                           (password.isEmpty() || password == DefaultServerPassword);
+    const QSignalBlocker block(chkServerDefault);
+    chkServerDefault->setChecked(isDefault);
+    applyServerDefault();
+}
+
+void TfrmSettingDB::applyServerDefault() {
+    const bool ticked = chkServerDefault->isChecked();
+    if (ticked) {
+        edtPort->setText(DefaultServerPort);
+        edtUsername->setText(DefaultServerUser);
+        edtPassword->setText(DefaultServerPassword);
+    }
+    for (QLineEdit* e : {edtPort, edtUsername, edtPassword})
+        e->setEnabled(!ticked);
+}
+
+int TfrmSettingDB::LogStatus(const QString& message, int line) {
+    QString text = message;
+    text.replace(CRLF, QStringLiteral("\n"));
+    if (line < 0 || line >= m_log.size()) {
+        m_log.append(text);
+        line = int(m_log.size()) - 1;
+    } else {
+        m_log[line] += QLatin1Char(' ') + text;
+    }
+    mmoStatus->setPlainText(m_log.join(QLatin1Char('\n')));
+    mmoStatus->verticalScrollBar()->setValue(mmoStatus->verticalScrollBar()->maximum());
+    // Commands block the event loop; show each step as it is reached.
+    if (mmoStatus->isVisible())
+        mmoStatus->repaint();
+    return line;
+}
+
+int TfrmSettingDB::portNumber() const {
+    bool ok = false;
+    const int port = edtPort->text().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' bukan bilangan bulat yang sah").arg(edtPort->text()));
+    return port;
+}
+
+void TfrmSettingDB::reconnect(const QString& database) {
+    const int port = portNumber();
+    m_reconnected = true;
+    db()->Reconnect(edtServer->text(), port, edtUsername->text(), edtPassword->text(),
+                    database.isEmpty() ? edtDatabase->text() : database);
+}
+
+void TfrmSettingDB::runCommand(QPushButton* own, bool reenableOwn, bool logStatement,
+                               const std::function<void()>& steps) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    own->setEnabled(false);
+    m_infoAfter.clear();
+    m_acceptAfter = false;
+    bool failed = false;
+    Failure failure;
+    try {
+        steps();
+    } catch (const EAbort&) {
+    } catch (const EDatabaseError& e) {
+        failed = true;
+        failure = {e.errorCode(), e.message(), e.sql()};
+    } catch (const EKvError& e) {
+        failed = true;
+        failure.message = e.message();
+    } catch (const std::exception& e) {
+        failed = true;
+        failure.message = QString::fromLocal8Bit(e.what());
+    }
+    QApplication::restoreOverrideCursor();
+    if (reenableOwn)
+        own->setEnabled(true);
+    if (failed) {
+        if (logStatement && !failure.sql.isEmpty())
+            LogStatus(QStringLiteral("Pesan kesalahan : ") + failure.message + CRLF + failure.sql);
+        // After the command's own re-enabling, so that the error decides the button states.
+        showError(failure);
+    }
+    LogStatus(QString());
+    if (!m_infoAfter.isEmpty())
+        ShowInfo(m_infoAfter);
+    if (m_acceptAfter)
+        accept();
+}
+
+void TfrmSettingDB::showError(const Failure& f) {
+    for (QPushButton* b : {btnBuatDB, btnOK, btnFillMasterData})
+        b->setEnabled(false);
+    switch (f.code) {
+    case KvErr::CannotConnect18:
+        LogStatus(QStringLiteral("Tidak dapat terkonesi dengan database"));
+        break;
+    case KvErr::UnknownDatabase:
+        btnBuatDB->setEnabled(true);
+        LogStatus(QStringLiteral("Server terhubung tetapi database tidak ditemukan"));
+        break;
+    case 2002: // this client library's number for a refused TCP connection
+    case KvErr::CannotConnect:
+        LogStatus(QStringLiteral("Tidak dapat terkoneksi ke server"));
+        break;
+    default:
+        LogStatus(QStringLiteral("Terjadi kesalahan ") + CRLF + QStringLiteral("Pesan : ") + f.message +
+                  CRLF + QStringLiteral("Kode : ") + QString::number(f.code));
+        break;
+    }
+}
+
+void TfrmSettingDB::TestKoneksi() {
+    runCommand(btnTestKoneksi, true, false, [this] {
+        btnBackupData->setEnabled(false);
+        btnRestoreData->setEnabled(false);
+        const int line = LogStatus(QStringLiteral("Mencoba terkoneksi dengan database...."));
+        reconnect();
+        if (!db()->Connected()) {
+            btnFillMasterData->setEnabled(false);
+            return;
+        }
+        LogStatus(QStringLiteral("Database terhubung."), line);
+        btnOK->setEnabled(true);
+    });
+}
+
+void TfrmSettingDB::Simpan() {
+    runCommand(btnOK, true, false, [this] {
+        const int line = LogStatus(QStringLiteral("Mencoba terkoneksi dengan database...."));
+        reconnect();
+        if (!db()->Connected())
+            return;
+        LogStatus(QStringLiteral("Database terhubung."), line);
+        db()->SaveSettings();
+        EnsureLevelRights(1, db());
+        UpgradeSchema(db());
+        LogStatus(QStringLiteral("Setting disimpan"));
+        m_infoAfter = QStringLiteral("Setting disimpan");
+        m_acceptAfter = true;
+    });
+}
+
+void TfrmSettingDB::BuatDatabase() {
+    runCommand(btnBuatDB, false, true, [this] {
+        btnOK->setEnabled(false);
+        int line = LogStatus(QStringLiteral("Mencoba terkoneksi dengan database...."));
+        // The server's own schema always exists; the new database is created from there.
+        reconnect(QStringLiteral("mysql"));
+        if (!db()->Connected())
+            return;
+        LogStatus(QStringLiteral("Database terhubung."), line);
+        const QString name = edtDatabase->text();
+        // The creation drops and recreates every table of the named database: never let it
+        // run over a database that already exists.
+        const QString existing =
+            QStringLiteral("select count(*) from information_schema.schemata where schema_name = ") +
+            Quote(name);
+        if (db()->OpenScalar(existing, ftInteger).toInt() > 0)
+            throw EKvError(QStringLiteral("Database ") + name + QStringLiteral(" sudah ada"));
+        line = LogStatus(QStringLiteral("Mencoba membuat database..."));
+        CreateDatabase(db(), name);
+        LogStatus(QStringLiteral("Database berhasil dibuat"), line);
+        m_infoAfter = QStringLiteral("Database berhasil dibuat.") + CRLF +
+                      QStringLiteral("Agar komputer lain bisa terkoneksi dengan database ini,") + CRLF +
+                      QStringLiteral("setting Nama Server diisi dengan ") + GetComputerName();
+        btnOK->setEnabled(true);
+        btnFillMasterData->setEnabled(true);
+    });
+}
+
+void TfrmSettingDB::IsiDataContohMaster() {
+    runCommand(btnFillMasterData, true, true, [this] {
+        int line = LogStatus(QStringLiteral("Mencoba terkoneksi dengan database..."));
+        reconnect();
+        LogStatus(QStringLiteral("Database terhubung."), line);
+        LogStatus(QStringLiteral("Mengosongkan data...."));
+        EmptyDatabase(db());
+        line = LogStatus(QStringLiteral("Mengisi contoh data master..."));
+        db()->RunScript(SampleScript());
+        LogStatus(QStringLiteral("Selesai"), line);
+        m_infoAfter = QStringLiteral("Pengisian contoh data master selesai");
+    });
+}
+
+bool ShowSettingDB(QWidget* parent) {
+    TKvDB* module = TKvDB::instance();
+    struct Saved {
+        QString host, user, password, database;
+        int port = 0;
+        bool connected = false;
+    } saved;
+    if (module)
+        saved = {module->HostName, module->User, module->Password,
+                 module->Database, module->Port, module->Connected()};
+
+    QPointer<TfrmSettingDB> dialog = new TfrmSettingDB(parent);
+    dialog->LoadSettings();
+    const bool ok = dialog->exec() == QDialog::Accepted;
+    const bool reconnected = dialog && dialog->reconnected();
+    delete dialog;
+
+    // A cancelled dialog must not leave the program working on a database it was only
+    // tried against (or on the server's own schema after "Buat Database").
+    if (!ok && reconnected && module) {
+        module->Disconnect();
+        module->HostName = saved.host;
+        module->Port = saved.port;
+        module->User = saved.user;
+        module->Password = saved.password;
+        module->Database = saved.database;
+        if (saved.connected) {
+            try {
+                module->Connect();
+            } catch (const std::exception&) {
+                // The next statement opens the connection again with these settings.
+            }
+        }
+    }
+    return ok;
+}

@@ -1,0 +1,192 @@
+#include "LapForm.h"
+
+#include "KvComponents.h"
+#include "KvDBModule.h"
+#include "KvIcons.h"
+#include "KvMessages.h"
+#include "KvPeriodPanel.h"
+#include "KvRollOut.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRollOutCaption = QStringLiteral("Klik untuk menyembunyikan/menampilkan pilihan >>>");
+
+QToolButton* commandButton(const char* name, QAction* action, QWidget* parent) {
+    auto* b = new QToolButton(parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setDefaultAction(action);
+    b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    b->setMinimumHeight(26);
+    return b;
+}
+
+// Restores the cursor and re-enables the action whichever way the command ends.
+class TBusyCommand {
+public:
+    explicit TBusyCommand(QAction* action) : m_action(action) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_action->setEnabled(false);
+    }
+    ~TBusyCommand() {
+        m_action->setEnabled(true);
+        QApplication::restoreOverrideCursor();
+    }
+    TBusyCommand(const TBusyCommand&) = delete;
+    TBusyCommand& operator=(const TBusyCommand&) = delete;
+
+private:
+    QAction* m_action;
+};
+
+} // namespace
+
+TfrmLap::TfrmLap(QWidget* parent) : TfrmBase(parent) {
+    setMinimumSize(700, 500);
+
+    _Cetak = new QAction(KvGlyph(10), QStringLiteral("Pratinjau"), this);
+    _Cetak->setObjectName(QStringLiteral("_Cetak"));
+    _Cetak->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    _Layout = new QAction(KvGlyph(12), QStringLiteral("Layout"), this);
+    _Layout->setObjectName(QStringLiteral("_Layout"));
+    _Layout->setToolTip(QStringLiteral("Atur Layout Laporan"));
+    _Layout->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12));
+    _PrepareDataset = new QAction(QStringLiteral("Prepare"), this);
+    _PrepareDataset->setObjectName(QStringLiteral("_PrepareDataset"));
+    for (QAction* a : {_Cetak, _Layout}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    ConnectCommand(_Cetak, this, [this] { CetakExecute(); });
+    ConnectCommand(_Layout, this, [this] { LayoutExecute(); });
+    ConnectCommand(_PrepareDataset, this, [this] { PrepareDatasetExecute(); });
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    clientLayout()->addLayout(body, 1);
+
+    pnlOption = new TKvRollOut(kRollOutCaption, 265, this);
+    pnlOption->setObjectName(QStringLiteral("pnlOption"));
+    body->addWidget(pnlOption);
+
+    pnlData = new QFrame(this);
+    pnlData->setObjectName(QStringLiteral("pnlData"));
+    pnlData->setFrameShape(QFrame::StyledPanel);
+    body->addWidget(pnlData, 1);
+
+    QWidget* options = pnlOption->content();
+    QVBoxLayout* column = pnlOption->contentLayout();
+
+    pmLaporan = new QMenu(this);
+    pmLaporan->setObjectName(QStringLiteral("pmLaporan"));
+    btnPilihan = new QPushButton(QStringLiteral("Pilih Laporan"), options);
+    btnPilihan->setObjectName(QStringLiteral("btnPilihan"));
+    btnPilihan->setAutoDefault(false);
+    btnPilihan->setMinimumHeight(28);
+    connect(btnPilihan, &QPushButton::clicked, this, [this] { pmLaporan->popup(QCursor::pos()); });
+    column->addWidget(btnPilihan);
+    column->addSpacing(8);
+
+    pnlOptTanggal = new TKvPeriodPanel(QStringLiteral("Bulan Ini"), QStringLiteral("Hari Ini"), options);
+    column->addWidget(pnlOptTanggal);
+    dtp1 = pnlOptTanggal->dtp1;
+    dtp2 = pnlOptTanggal->dtp2;
+    _ThisMonth = pnlOptTanggal->_ThisMonth;
+    _PrevMonth = pnlOptTanggal->_PrevMonth;
+    _NextMonth = pnlOptTanggal->_NextMonth;
+    _Today = pnlOptTanggal->_Today;
+    _PrevDay = pnlOptTanggal->_PrevDay;
+    _NextDay = pnlOptTanggal->_NextDay;
+    column->addSpacing(8);
+
+    btnOptCetak = commandButton("btnOptCetak", _Cetak, options);
+    btnOptLayout = commandButton("btnOptLayout", _Layout, options);
+    column->addWidget(btnOptCetak);
+    column->addWidget(btnOptLayout);
+    column->addStretch();
+
+    m_query = std::make_unique<TKvDataset>(TKvDB::instance());
+    m_query->setReadOnly(true);
+}
+
+TfrmLap::~TfrmLap() = default;
+
+void TfrmLap::OpenReportQuery(const QString& sql) {
+    m_query->close();
+    m_query->setSQL(sql);
+    m_query->open();
+}
+
+void TfrmLap::SetReportCaption(const QString& caption) {
+    if (m_screenTitle.isEmpty())
+        m_screenTitle = windowTitle();
+    m_reportCaption = caption;
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    SetTitle(m_screenTitle + QStringLiteral(" :: ") + plain);
+}
+
+void TfrmLap::SetReportAlias(const QString& alias) {
+    if (alias != m_reportAlias)
+        m_reportAlias = alias;
+}
+
+void TfrmLap::SetReportFile(const QString& templateFile) {
+    if (templateFile != m_reportFile)
+        m_reportFile = templateFile;
+}
+
+void TfrmLap::showEvent(QShowEvent* event) {
+    if (m_screenTitle.isEmpty())
+        m_screenTitle = windowTitle();
+    TfrmBase::showEvent(event);
+}
+
+void TfrmLap::PrepareDatasetExecute() {
+    BuildReportQuery();
+    prepareVariables();
+}
+
+void TfrmLap::prepareVariables() {
+    m_variables = PeriodReportVariables(windowTitle(), pnlOptTanggal->period());
+}
+
+void TfrmLap::runWithDataset(bool requireRows, const std::function<void()>& then) {
+    TBusyCommand busy(_Cetak);
+    PrepareDatasetExecute();
+    // No statement means nothing to show, the same as a statement without rows.
+    if (!m_query->active() && !m_query->sql().isEmpty())
+        m_query->open();
+    if (m_query->active())
+        m_query->first();
+    if (requireRows && (!m_query->active() || m_query->isEmpty()))
+        ShowWarning(QStringLiteral("Data tidak ditemukan"), true);
+    then();
+}
+
+void TfrmLap::CetakExecute() {
+    runWithDataset(true, [this] { PreviewReport(); });
+}
+
+void TfrmLap::LayoutExecute() {
+    runWithDataset(false, [this] { DesignReport(); });
+}
+
+void TfrmLap::closeButtonClicked() {
+    if (previewShowing())
+        ClosePreview();
+    else
+        close();
+}

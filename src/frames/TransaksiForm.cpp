@@ -1,0 +1,192 @@
+#include "TransaksiForm.h"
+
+#include "KvComponents.h"
+#include "KvDBModule.h"
+#include "KvIcons.h"
+#include "KvMessages.h"
+#include "KvTransactionCommand.h"
+
+#include <QAction>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Re-enables Simpan however the save ends.
+class TButtonDisabler {
+public:
+    explicit TButtonDisabler(QWidget* button) : m_button(button) { m_button->setEnabled(false); }
+    ~TButtonDisabler() {
+        if (m_button)
+            m_button->setEnabled(true);
+    }
+    TButtonDisabler(const TButtonDisabler&) = delete;
+    TButtonDisabler& operator=(const TButtonDisabler&) = delete;
+
+private:
+    QPointer<QWidget> m_button;
+};
+
+} // namespace
+
+TfrmTransaksi::TfrmTransaksi(QWidget* parent) : TfrmBase(parent) {
+    setModal(true);
+    setMinimumSize(700, 450);
+
+    pnlTrans = new QFrame(this);
+    pnlTrans->setObjectName(QStringLiteral("pnlTrans"));
+    clientLayout()->addWidget(pnlTrans, 1);
+
+    pnlButton = new QFrame(this);
+    pnlButton->setObjectName(QStringLiteral("pnlButton"));
+    pnlButton->setFrameShape(QFrame::StyledPanel);
+    m_buttons = new QHBoxLayout(pnlButton);
+    m_buttons->setContentsMargins(8, 6, 8, 6);
+    m_buttons->setSpacing(6);
+    m_buttons->addStretch();
+
+    btnSimpan = new QPushButton(KvGlyph(7), QStringLiteral("Simpan"), pnlButton);
+    btnSimpan->setObjectName(QStringLiteral("btnSimpan"));
+    // Enter moves between fields; saving is always deliberate.
+    btnSimpan->setAutoDefault(false);
+    btnSimpan->setMinimumWidth(90);
+    m_buttons->addWidget(btnSimpan);
+
+    btnBatal = new QPushButton(KvGlyph(9), QStringLiteral("Batal"), pnlButton);
+    btnBatal->setObjectName(QStringLiteral("btnBatal"));
+    btnBatal->setAutoDefault(false);
+    btnBatal->setMinimumWidth(90);
+    m_buttons->addWidget(btnBatal);
+    connect(btnBatal, &QPushButton::clicked, this, [this] { RunCommand([this] { BatalClicked(); }); });
+
+    clientLayout()->addWidget(pnlButton);
+
+    _DoSave = new QAction(QStringLiteral("Simpan"), this);
+    _DoSave->setObjectName(QStringLiteral("_DoSave"));
+    _DoSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    _DoSave->setShortcutContext(Qt::WindowShortcut);
+    addAction(_DoSave);
+    connect(_DoSave, &QAction::triggered, this, [this] {
+        if (btnSimpan->isEnabled() && btnSimpan->isVisibleTo(this))
+            btnSimpan->click();
+    });
+}
+
+TfrmTransaksi::~TfrmTransaksi() = default;
+
+void TfrmTransaksi::SetViewOnly(bool on) {
+    m_viewOnly = on;
+    btnSimpan->setEnabled(!on);
+    btnSimpan->setVisible(!on);
+}
+
+void TfrmTransaksi::SetOnSaved(QObject* owner, std::function<void()> callback) {
+    m_savedOwner = owner;
+    m_hasSavedOwner = owner != nullptr;
+    m_onSaved = std::move(callback);
+}
+
+void TfrmTransaksi::PrepareDocument(const QString& key) {
+    if (!key.isEmpty()) {
+        if (_OnLoad)
+            _OnLoad(key);
+    } else if (_OnClearForm) {
+        _OnClearForm();
+    }
+}
+
+bool TfrmTransaksi::SaveDocument(const std::function<void()>& write, const std::function<void()>& print) {
+    try {
+        if (_OnValidasiInput)
+            _OnValidasiInput();
+    } catch (const std::exception& e) {
+        ReportException(nullptr, e);
+        return false;
+    }
+
+    bool saved = false;
+    {
+        TButtonDisabler busy(btnSimpan);
+        TKvTransactionCommand command;
+        command.write = write;
+        command.doneMessage = SavedMessage();
+        command.print = print;
+        command.afterCommit = [this] {
+            if (m_onSaved && (!m_hasSavedOwner || m_savedOwner))
+                m_onSaved();
+        };
+        saved = command.run();
+    }
+    if (!saved)
+        return false; // the screen stays open with its input for correction
+
+    if (_OnAfterSaved) {
+        accept();
+        _OnAfterSaved();
+    } else if (_OnClearForm) {
+        _OnClearForm();
+    }
+    return true;
+}
+
+void TfrmTransaksi::BatalClicked() {
+    if (m_viewOnly || !m_edited) {
+        reject();
+        return;
+    }
+    switch (m_batalStep) {
+    case TBatalStep::None:
+        break;
+    case TBatalStep::Close:
+        reject();
+        break;
+    case TBatalStep::AskThenClear:
+        if (Confirm(QStringLiteral("Anda yakin ingin membatalkan transaksi?")) && _OnClearForm)
+            _OnClearForm();
+        break;
+    case TBatalStep::AskThenClose:
+        if (Confirm(QStringLiteral("Anda yakin ingin membatalkan transaksi?")))
+            reject();
+        break;
+    }
+}
+
+// Esc and the title bar's close button are Batal, so that entered input is never dropped silently.
+void TfrmTransaksi::closeButtonClicked() {
+    btnBatal->click();
+}
+
+bool TfrmTransaksi::insideEntryArea(QObject* watched) const {
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w && (w == pnlTrans || pnlTrans->isAncestorOf(w));
+}
+
+bool TfrmTransaksi::eventFilter(QObject* watched, QEvent* event) {
+    // The focus Qt puts into the entry area when the screen opens is not the user's doing:
+    // an untouched screen must close on Esc without a question.
+    if (!m_edited && insideEntryArea(watched)) {
+        switch (event->type()) {
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                reason == Qt::MouseFocusReason || reason == Qt::ShortcutFocusReason)
+                m_edited = true;
+            break;
+        }
+        case QEvent::KeyPress:
+            if (static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+                m_edited = true;
+            break;
+        case QEvent::MouseButtonPress:
+            m_edited = true;
+            break;
+        default:
+            break;
+        }
+    }
+    return TfrmBase::eventFilter(watched, event);
+}

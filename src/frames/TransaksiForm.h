@@ -1,0 +1,112 @@
+#pragma once
+
+#include "BaseForm.h"
+#include "KvComponents.h"
+#include "KvDBModule.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QFrame;
+class QHBoxLayout;
+class QPushButton;
+
+// The modal document entry screen: the entry area, Simpan and Batal, and the save pattern.
+//
+// A concrete entry screen builds its input inside pnlTrans, assigns the hooks it needs, and
+// connects btnSimpan to its own save command, which validates and then calls SaveDocument with
+// its statements. Registers open it with ShowEntry.
+class TfrmTransaksi : public TfrmBase {
+    Q_OBJECT
+public:
+    explicit TfrmTransaksi(QWidget* parent = nullptr);
+    ~TfrmTransaksi() override;
+
+    QFrame* pnlTrans = nullptr;  // the entry area
+    QFrame* pnlButton = nullptr; // bottom bar
+    QPushButton* btnSimpan = nullptr;
+    QPushButton* btnBatal = nullptr; // Esc
+    QAction* _DoSave = nullptr;      // Ctrl+S: clicks btnSimpan when it is enabled and visible
+
+    // Hooks, empty unless the entry screen assigns them.
+    std::function<void()> _OnClearForm;          // empty the form for the next document
+    std::function<void()> _OnAfterSaved;         // instead of clearing: the screen closes, then this runs
+    std::function<void(const QString&)> _OnLoad; // load the stored document with this key
+    std::function<void()> _OnValidasiInput;      // check the input; aborts the save by throwing
+
+    // Set once the user has entered the entry area (moved into it, clicked or typed there).
+    bool IsEdited() const { return m_edited; }
+    void SetEdited(bool on) { m_edited = on; }
+    // A stored document shown without changes: Simpan disabled and hidden.
+    bool IsViewOnly() const { return m_viewOnly; }
+    void SetViewOnly(bool on);
+
+    // The register's call-back after a save; not called once owner is gone.
+    void SetOnSaved(QObject* owner, std::function<void()> callback);
+
+    // What Batal does once something was entered (untouched or view-only screens just close).
+    enum class TBatalStep {
+        None,         // the screen handles it (btnBatal's other connections)
+        Close,        // close at once
+        AskThenClear, // "Anda yakin ingin membatalkan transaksi?", Yes clears the form
+        AskThenClose, // the same question, Yes closes
+    };
+    void SetBatalStep(TBatalStep step) { m_batalStep = step; }
+    TBatalStep batalStep() const { return m_batalStep; }
+
+    // The save pattern. Validates (_OnValidasiInput), then runs write in one transaction with
+    // Simpan disabled. Only after the commit: "Data telah disimpan.", the receipt (print, when
+    // given; a failure warns and keeps the document), the register's call-back; then the screen
+    // closes and runs _OnAfterSaved when assigned, or clears itself through _OnClearForm.
+    // Any failure before the commit rolls everything back and is reported; the screen stays open
+    // with its input. Returns true when the document was saved.
+    bool SaveDocument(const std::function<void()>& write, const std::function<void()>& print = {});
+
+    // A new document: _OnClearForm; a stored one: _OnLoad with its key.
+    void PrepareDocument(const QString& key);
+
+protected:
+    void closeButtonClicked() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The frame's part of Batal; the TBatalStep follows when the screen was edited.
+    virtual void BatalClicked();
+    QHBoxLayout* buttonLayout() const { return m_buttons; }
+
+private:
+    bool insideEntryArea(QObject* watched) const;
+
+    QHBoxLayout* m_buttons = nullptr;
+    bool m_edited = false;
+    bool m_viewOnly = false;
+    TBatalStep m_batalStep = TBatalStep::None;
+    QPointer<QObject> m_savedOwner;
+    bool m_hasSavedOwner = false;
+    std::function<void()> m_onSaved;
+};
+
+// The show routine of an entry screen: closes the open screens of class T that the application
+// does not own, creates the screen over the main window, sets the register's call-back (owner
+// is the register; the call-back is dropped once it is gone), loads the document with key or
+// prepares a new one when key is empty, shows it modally and frees it. A failure while creating
+// or loading is reported and nothing is shown. Returns the dialog's result.
+template <class T>
+int ShowEntry(const QString& key, QObject* owner = nullptr, std::function<void()> onSaved = {}) {
+    CloseForms(QString::fromLatin1(T::staticMetaObject.className()), qApp, false);
+    std::unique_ptr<T> screen;
+    try {
+        screen = std::make_unique<T>(MainForm());
+        if (onSaved)
+            screen->SetOnSaved(owner, std::move(onSaved));
+        screen->PrepareDocument(key);
+    } catch (const std::exception& e) {
+        ReportException(nullptr, e);
+        return QDialog::Rejected;
+    }
+    CentreOnMainForm(screen.get());
+    return screen->exec();
+}
