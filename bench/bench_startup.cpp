@@ -68,7 +68,8 @@ bool install() {
 void uninstall() {
     if (installation.admin) {
         try {
-            installation.admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(installation.database));
+            installation.admin->Execute(
+                QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(installation.database));
         } catch (const EKvError&) {
         }
     }

@@ -16,8 +16,9 @@
 //    PRIMARY, and the INSERT IGNORE into barang_stok meets its PRIMARY.
 //  - sp_kode: tempnomor is scanned for the kind's name (a dozen rows, no index needed), then its
 //    row is read for update and raised by PRIMARY (idnomor).
-// Un-posting or deleting a document removes its card rows by kodetransaksi, which no index
-// covers: BM_UnpostSale shows what that costs on this card.
+// BM_UnpostSale adds what a register's un-posting pays to find a sale's card rows: the delete by
+// document number and kind goes through KEY kodetransaksi (kodetransaksi, jenistransaksi); without
+// it the delete scans the whole card (about 5 s at 2,000,000 rows).
 
 #include "KvDBModule.h"
 #include "KvDataset.h"
@@ -122,7 +123,8 @@ void BM_StockOnHand(benchmark::State& state, const CardPair* pair) {
     state.counters["card_rows"] = pair->rows;
 }
 
-// What a register's un-posting (and an edit or delete) pays to find a sale's card rows.
+// A register's un-posting of a sale: its card rows deleted by number and kind (an edit or a
+// delete of the document does the same).
 void BM_UnpostSale(benchmark::State& state) {
     TKvDB& db = *shop.db;
     try {

@@ -26,8 +26,9 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TfrmDialog(parent) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    const QString title = QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Lumbara POS")
-                                                                           : QApplication::applicationDisplayName();
+    const QString title = QApplication::applicationDisplayName().isEmpty()
+                              ? QStringLiteral("Lumbara POS")
+                              : QApplication::applicationDisplayName();
     lblTitle = new QLabel(title, pnlData);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setStyleSheet(QStringLiteral("QLabel { color: #0066CC; font-size: 20px; font-weight: bold; }"));
@@ -63,7 +64,9 @@ void TfrmAbout::FadeOut() {
         tmrFade->start();
 }
 
-void TfrmAbout::closeButtonClicked() { FadeOut(); }
+void TfrmAbout::closeButtonClicked() {
+    FadeOut();
+}
 
 void TfrmAbout::closeEvent(QCloseEvent* event) {
     if (m_faded) {

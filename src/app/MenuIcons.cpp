@@ -57,7 +57,9 @@ void document(QPainter& p, const QColor& ink) {
     p.drawPolyline(QPolygonF({QPointF(37, 11), QPointF(37, 21), QPointF(47, 21)}));
 }
 
-void drawUser(QPainter& p, const QColor& ink) { person(p, ink, 32, 28, 1.15); }
+void drawUser(QPainter& p, const QColor& ink) {
+    person(p, ink, 32, 28, 1.15);
+}
 
 void drawUsers(QPainter& p, const QColor& ink) {
     QColor back = ink;
@@ -143,15 +145,16 @@ void drawIdCard(QPainter& p, const QColor& ink) {
 void drawTruck(QPainter& p, const QColor& ink) {
     fill(p, ink);
     p.drawRect(QRectF(8, 18, 30, 24));
-    p.drawPolygon(QPolygonF({QPointF(40, 24), QPointF(50, 24), QPointF(56, 33), QPointF(56, 42), QPointF(40, 42)}));
+    p.drawPolygon(
+        QPolygonF({QPointF(40, 24), QPointF(50, 24), QPointF(56, 33), QPointF(56, 42), QPointF(40, 42)}));
     p.drawEllipse(QPointF(18, 46), 6, 6);
     p.drawEllipse(QPointF(47, 46), 6, 6);
 }
 
 void drawWarehouse(QPainter& p, const QColor& ink) {
     fill(p, ink);
-    p.drawPolygon(QPolygonF({QPointF(32, 8), QPointF(57, 24), QPointF(53, 28), QPointF(32, 15), QPointF(11, 28),
-                             QPointF(7, 24)}));
+    p.drawPolygon(QPolygonF({QPointF(32, 8), QPointF(57, 24), QPointF(53, 28), QPointF(32, 15),
+                             QPointF(11, 28), QPointF(7, 24)}));
     QPainterPath body;
     body.addRect(QRectF(14, 27, 36, 27));
     body.addRect(QRectF(22, 34, 20, 20));
@@ -447,8 +450,10 @@ const QHash<QString, TIconDef>& iconDefs() {
         {QStringLiteral("_PembelianBarang"), {"transaksi", drawCart}},
         {QStringLiteral("_ReturBeli"), {"transaksi", drawReturn}},
         {QStringLiteral("_ReturJual"), {"transaksi", drawReturn}},
-        {QStringLiteral("_PembayaranHutang"), {"transaksi", [](QPainter& p, const QColor& ink) { drawPayment(p, ink, false); }}},
-        {QStringLiteral("_PenerimaanPiutang"), {"transaksi", [](QPainter& p, const QColor& ink) { drawPayment(p, ink, true); }}},
+        {QStringLiteral("_PembayaranHutang"),
+         {"transaksi", [](QPainter& p, const QColor& ink) { drawPayment(p, ink, false); }}},
+        {QStringLiteral("_PenerimaanPiutang"),
+         {"transaksi", [](QPainter& p, const QColor& ink) { drawPayment(p, ink, true); }}},
         {QStringLiteral("_Reminder"), {"transaksi", drawBell}},
         {QStringLiteral("_PenukaranBarangPembeli"), {"transaksi", drawSwap}},
         {QStringLiteral("_PenukaranBarangSupplier"), {"transaksi", drawSwap}},
@@ -469,12 +474,19 @@ QIcon MenuIcon(const QString& actionName) {
 
 QIcon StatusIcon(int panel) {
     switch (panel) {
-    case 0: return iconOf(drawDatabase, QColor(), QColor(0x00, 0x00, 0x80));
-    case 1: return iconOf(drawCalendar, QColor(), QColor(0x2F, 0x88, 0xA7));
-    case 2: return iconOf(drawClock, QColor(), QColor(0x2F, 0x88, 0xA7));
-    case 4: return iconOf(drawUser, QColor(), QColor(0x29, 0x47, 0x5F));
-    default: return QIcon();
+    case 0:
+        return iconOf(drawDatabase, QColor(), QColor(0x00, 0x00, 0x80));
+    case 1:
+        return iconOf(drawCalendar, QColor(), QColor(0x2F, 0x88, 0xA7));
+    case 2:
+        return iconOf(drawClock, QColor(), QColor(0x2F, 0x88, 0xA7));
+    case 4:
+        return iconOf(drawUser, QColor(), QColor(0x29, 0x47, 0x5F));
+    default:
+        return QIcon();
     }
 }
 
-QIcon AppIcon() { return iconOf(drawCart, QColor(0x00, 0x66, 0xCC), Qt::white); }
+QIcon AppIcon() {
+    return iconOf(drawCart, QColor(0x00, 0x66, 0xCC), Qt::white);
+}

@@ -5,10 +5,13 @@
 // Each screen adds one line to the switch: `case <menu id>: return <its show routine>;`.
 TShowRoutine MenuShowRoutine(int menuId) {
     switch (menuId) {
-    case TfrmDataJabatan::MenuId: return ShowDataJabatan;
+    case TfrmDataJabatan::MenuId:
+        return ShowDataJabatan;
     default:
         return {};
     }
 }
 
-TShowRoutine ReminderAtLogin() { return {}; }
+TShowRoutine ReminderAtLogin() {
+    return {};
+}

@@ -23,8 +23,10 @@
 #include <QPainter>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <cstdio>
 
 namespace {
@@ -144,7 +146,8 @@ public:
     }
     // The panel is at least as wide as the given width, and wide enough for the sample text.
     void setWidths(int width, const QString& sample) {
-        const int needed = sample.isEmpty() ? 0 : iconWidth() + 2 + fontMetrics().horizontalAdvance(sample) + 8;
+        const int needed =
+            sample.isEmpty() ? 0 : iconWidth() + 2 + fontMetrics().horizontalAdvance(sample) + 8;
         setFixedWidth(qMax(width, needed));
     }
     void setText(const QString& text) {
@@ -224,11 +227,13 @@ TfrmMenuUtama::TfrmMenuUtama(QWidget* parent) : QMainWindow(parent) {
     SetMainForm(this);
     SetChildFormHost([this](TfrmBase* form) { hostChildForm(form); });
 
+    qApp->installEventFilter(this);
     if (qEnvironmentVariableIsSet("LUMBARA_EXIT_AT_LOGIN"))
         qApp->installEventFilter(new TLoginShownProbe(this));
 }
 
 TfrmMenuUtama::~TfrmMenuUtama() {
+    qApp->removeEventFilter(this);
     // The child windows and actions go with the window; nothing may react to that any more.
     mdiMain->disconnect(this);
     m_shortcuts.clear();
@@ -283,17 +288,19 @@ void TfrmMenuUtama::buildRibbon() {
             group->addAction(action(QString::fromLatin1(name)));
     };
 
-    TKvRibbonPage* akses = rbnMain->addPage(QStringLiteral("pgAksesPengguna"), QStringLiteral("Akses Pengguna"));
+    TKvRibbonPage* akses =
+        rbnMain->addPage(QStringLiteral("pgAksesPengguna"), QStringLiteral("Akses Pengguna"));
     add(akses->addGroup(QStringLiteral("tlbLoginUser"), QStringLiteral("Login User")), {"_Logout", "_Login"});
-    add(akses->addGroup(QStringLiteral("tlbPengaturan"), QStringLiteral("Pengaturan")), {"_SettingDB", "_Setting"});
+    add(akses->addGroup(QStringLiteral("tlbPengaturan"), QStringLiteral("Pengaturan")),
+        {"_SettingDB", "_Setting"});
     add(akses->addGroup(QStringLiteral("tlbKeluar"), QString()), {"_Keluar"});
     add(akses->addGroup(QStringLiteral("tlbDataPengguna"), QStringLiteral("Data Pengguna")),
         {"_User", "_GantiPassword", "_UserLevel"});
 
     TKvRibbonPage* master = rbnMain->addPage(QStringLiteral("pgMaster"), QStringLiteral("Master"));
     add(master->addGroup(QStringLiteral("tlbMaster"), QStringLiteral("Master")),
-        {"_Jabatan", "_Karyawan", "_Satuan", "_Kategori", "_Termin", "_Gudang", "_Supplier", "_Pelanggan", "_Merk",
-         "_Tipe", "_Bank"});
+        {"_Jabatan", "_Karyawan", "_Satuan", "_Kategori", "_Termin", "_Gudang", "_Supplier", "_Pelanggan",
+         "_Merk", "_Tipe", "_Bank"});
 
     TKvRibbonPage* stok = rbnMain->addPage(QStringLiteral("pgStokBarang"), QStringLiteral("Stok Barang"));
     add(stok->addGroup(QStringLiteral("tlbStokBarang"), QStringLiteral("Stok Barang")),
@@ -304,7 +311,8 @@ void TfrmMenuUtama::buildRibbon() {
         {"_PenjualanPOS", "_PenjualanBarang", "_PembelianBarang"});
     AdvToolBar3 = transaksi->addGroup(QStringLiteral("AdvToolBar3"), QStringLiteral("Retur"));
     add(AdvToolBar3, {"_ReturBeli", "_ReturJual"});
-    tlbHutangPiutang = transaksi->addGroup(QStringLiteral("tlbHutangPiutang"), QStringLiteral("Hutang Piutang"));
+    tlbHutangPiutang =
+        transaksi->addGroup(QStringLiteral("tlbHutangPiutang"), QStringLiteral("Hutang Piutang"));
     add(tlbHutangPiutang, {"_PembayaranHutang", "_PenerimaanPiutang"});
     tlbReminder = transaksi->addGroup(QStringLiteral("tlbReminder"), QStringLiteral("Reminder"));
     add(tlbReminder, {"_Reminder"});
@@ -354,8 +362,8 @@ void TfrmMenuUtama::buildStatusBar() {
         statMain->addWidget(panel, i == 4 ? 1 : 0);
         m_panels[i] = panel;
     }
-    if (m_panels[4]->width() < 160)
-        m_panels[4]->setMinimumWidth(160);
+    // At least its width, and as wide as the bar leaves it.
+    m_panels[4]->setMinimumWidth(160);
     m_panels[4]->setMaximumWidth(QWIDGETSIZE_MAX);
     setStatusText(4, QStringLiteral("Login : "));
 }
@@ -375,7 +383,9 @@ QString TfrmMenuUtama::statusText(int panel) const {
     return panel >= 0 && panel < 5 ? m_panels[panel]->text() : QString();
 }
 
-void TfrmMenuUtama::setStatusText(int panel, const QString& text) { m_panels[panel]->setText(text); }
+void TfrmMenuUtama::setStatusText(int panel, const QString& text) {
+    m_panels[panel]->setText(text);
+}
 
 void TfrmMenuUtama::setShowRoutine(int menuId, TShowRoutine routine) {
     if (menuId >= 1 && menuId <= MenuCount)
@@ -520,7 +530,8 @@ void TfrmMenuUtama::StartUp() {
         }
         if (connected())
             break;
-        if (!Confirm(QStringLiteral("Ganti setting database kemudian mencoba terkoneksi dengan database lagi?")))
+        if (!Confirm(
+                QStringLiteral("Ganti setting database kemudian mencoba terkoneksi dengan database lagi?")))
             break;
         if (!m_showSettingDB(this))
             break;
@@ -548,6 +559,19 @@ void TfrmMenuUtama::StartUp() {
     hideStartGroups();
     m_startUpFinished = true;
     Q_EMIT startUpDone(true);
+}
+
+bool TfrmMenuUtama::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel)
+        return QMainWindow::eventFilter(watched, event);
+    auto* grid = qobject_cast<QTableView*>(watched->parent());
+    const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    // A sideways scroll (no vertical movement) keeps scrolling the grid.
+    if (!grid || grid->viewport() != watched || delta == 0)
+        return QMainWindow::eventFilter(watched, event);
+    QKeyEvent key(QEvent::KeyPress, delta < 1 ? Qt::Key_Down : Qt::Key_Up, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &key);
+    return true;
 }
 
 void TfrmMenuUtama::closeEvent(QCloseEvent* event) {

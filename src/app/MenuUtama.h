@@ -32,11 +32,11 @@ public:
     QStatusBar* statMain = nullptr;
     QTimer* tmrMain = nullptr; // the clock, every 1000 ms once the window is shown
 
-    TKvRibbonPage* AdvPage1 = nullptr;         // "Laporan", hidden
-    TKvRibbonGroup* AdvToolBar3 = nullptr;     // "Retur", hidden
-    TKvRibbonGroup* tlbPenukaran = nullptr;    // hidden
+    TKvRibbonPage* AdvPage1 = nullptr;          // "Laporan", hidden
+    TKvRibbonGroup* AdvToolBar3 = nullptr;      // "Retur", hidden
+    TKvRibbonGroup* tlbPenukaran = nullptr;     // hidden
     TKvRibbonGroup* tlbHutangPiutang = nullptr; // hidden
-    TKvRibbonGroup* tlbReminder = nullptr;     // hidden
+    TKvRibbonGroup* tlbReminder = nullptr;      // hidden
 
     // --- actions without a menu id -----------------------------------------------------
     QAction* _Login = nullptr;
@@ -85,6 +85,8 @@ Q_SIGNALS:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // The wheel over a grid moves its current row, as the arrow keys do.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildActions();

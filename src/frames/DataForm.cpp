@@ -642,9 +642,10 @@ TfrmData* ShowDataForm(int menuId, const char* className, const std::function<Tf
     }
     std::unique_ptr<TfrmData> form(create());
     form->OpenList();
+    // The state goes first: the host reads it when it makes the screen a child window.
+    form->ApplyWindowState(Qt::WindowMaximized);
     TfrmData* shown = form.release();
     ShowChildForm(shown);
-    shown->ApplyWindowState(Qt::WindowMaximized);
     BringFormToFront(shown);
     return shown;
 }

@@ -65,7 +65,9 @@ QToolButton* TKvRibbonGroup::addAction(QAction* action) {
     return button;
 }
 
-QString TKvRibbonGroup::caption() const { return m_caption->text(); }
+QString TKvRibbonGroup::caption() const {
+    return m_caption->text();
+}
 
 // --- TKvRibbonPage ------------------------------------------------------------------------
 
@@ -127,9 +129,13 @@ TKvRibbonPage* TKvRibbon::addPage(const QString& objectName, const QString& capt
     return page;
 }
 
-int TKvRibbon::indexOf(const TKvRibbonPage* page) const { return m_pages.indexOf(const_cast<TKvRibbonPage*>(page)); }
+int TKvRibbon::indexOf(const TKvRibbonPage* page) const {
+    return m_pages.indexOf(const_cast<TKvRibbonPage*>(page));
+}
 
-QString TKvRibbon::pageCaption(const TKvRibbonPage* page) const { return m_tabs->tabText(indexOf(page)); }
+QString TKvRibbon::pageCaption(const TKvRibbonPage* page) const {
+    return m_tabs->tabText(indexOf(page));
+}
 
 void TKvRibbon::setPageVisible(TKvRibbonPage* page, bool visible) {
     const int index = indexOf(page);
@@ -157,35 +163,41 @@ void TKvRibbon::setCurrentPage(TKvRibbonPage* page) {
         m_tabs->setCurrentIndex(index);
 }
 
-TKvRibbonPage* TKvRibbon::currentPage() const { return m_pages.value(m_tabs->currentIndex()); }
+TKvRibbonPage* TKvRibbon::currentPage() const {
+    return m_pages.value(m_tabs->currentIndex());
+}
 
-void TKvRibbon::setCaption(const QString& caption) { m_caption->setText(caption); }
+void TKvRibbon::setCaption(const QString& caption) {
+    m_caption->setText(caption);
+}
 
-QString TKvRibbon::caption() const { return m_caption->text(); }
+QString TKvRibbon::caption() const {
+    return m_caption->text();
+}
 
 void TKvRibbon::setTabTextColor(const QColor& color) {
     if (color == m_tabTextColor)
         return;
     m_tabTextColor = color;
     const QString c = color.name();
-    setStyleSheet(QStringLiteral(
-                      "TKvRibbon { background: #DCE7F5; border-bottom: 1px solid #8DA9CC; }"
-                      "QWidget#rbnTabRow { background: #DCE7F5; }"
-                      "QLabel#rbnCaption { color: %1; font-weight: bold; }"
-                      "QTabBar::tab { color: %1; background: transparent; border: 1px solid transparent;"
-                      "  border-bottom: none; padding: 3px 14px; margin-right: 2px;"
-                      "  border-top-left-radius: 3px; border-top-right-radius: 3px; }"
-                      "QTabBar::tab:hover { color: %1; background: #EEF4FB; border-color: #A9C1DF; }"
-                      "QTabBar::tab:selected { color: %1; font-weight: bold; background: #F5F9FD;"
-                      "  border-color: #8DA9CC; }"
-                      "QStackedWidget#rbnPages { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
-                      "  stop:0 #F5F9FD, stop:1 #D7E4F4); border-top: 1px solid #8DA9CC; }"
-                      "TKvRibbonPage { background: transparent; }"
-                      "TKvRibbonGroup { background: transparent; border-right: 1px solid #AFC4DE; }"
-                      "TKvRibbonGroup QLabel#lblCaption { color: %1; font-size: 11px; }"
-                      "TKvRibbonGroup QToolButton { color: #1E2F3F; padding: 1px 3px; }"
-                      "TKvRibbonGroup QToolButton:hover { background: #FFF2C6; border: 1px solid #E8C66E;"
-                      "  border-radius: 3px; }"
-                      "TKvRibbonGroup QToolButton:pressed { background: #FFD98A; }")
-                      .arg(c));
+    setStyleSheet(
+        QStringLiteral("TKvRibbon { background: #DCE7F5; border-bottom: 1px solid #8DA9CC; }"
+                       "QWidget#rbnTabRow { background: #DCE7F5; }"
+                       "QLabel#rbnCaption { color: %1; font-weight: bold; }"
+                       "QTabBar::tab { color: %1; background: transparent; border: 1px solid transparent;"
+                       "  border-bottom: none; padding: 3px 14px; margin-right: 2px;"
+                       "  border-top-left-radius: 3px; border-top-right-radius: 3px; }"
+                       "QTabBar::tab:hover { color: %1; background: #EEF4FB; border-color: #A9C1DF; }"
+                       "QTabBar::tab:selected { color: %1; font-weight: bold; background: #F5F9FD;"
+                       "  border-color: #8DA9CC; }"
+                       "QStackedWidget#rbnPages { background: qlineargradient(x1:0, y1:0, x2:0, y2:1,"
+                       "  stop:0 #F5F9FD, stop:1 #D7E4F4); border-top: 1px solid #8DA9CC; }"
+                       "TKvRibbonPage { background: transparent; }"
+                       "TKvRibbonGroup { background: transparent; border-right: 1px solid #AFC4DE; }"
+                       "TKvRibbonGroup QLabel#lblCaption { color: %1; font-size: 11px; }"
+                       "TKvRibbonGroup QToolButton { color: #1E2F3F; padding: 1px 3px; }"
+                       "TKvRibbonGroup QToolButton:hover { background: #FFF2C6; border: 1px solid #E8C66E;"
+                       "  border-radius: 3px; }"
+                       "TKvRibbonGroup QToolButton:pressed { background: #FFD98A; }")
+            .arg(c));
 }

@@ -65,7 +65,8 @@ TfrmLap::TfrmLap(QWidget* parent) : TfrmBase(parent) {
     _PrepareDataset = new QAction(QStringLiteral("Prepare"), this);
     _PrepareDataset->setObjectName(QStringLiteral("_PrepareDataset"));
     for (QAction* a : {_Cetak, _Layout}) {
-        a->setShortcutContext(Qt::WindowShortcut);
+        // Report screens live beside other child windows; each answers its own keys.
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         addAction(a);
     }
     ConnectCommand(_Cetak, this, [this] { CetakExecute(); });

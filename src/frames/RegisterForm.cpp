@@ -358,6 +358,16 @@ bool TfrmDataDtlOpt::currentPosted() const {
     return i >= 0 && qryDaftar->currentValue(i).toInt() == 1;
 }
 
+void TfrmDataDtlOpt::InsertExecute() {
+    TfrmData::InsertExecute();
+}
+
+void TfrmDataDtlOpt::EditExecute() {
+    TfrmData::EditExecute();
+    if (currentPosted())
+        throw EAbort(); // un-posted first
+}
+
 void TfrmDataDtlOpt::PostingExecute() {
     if (m_postingField.isEmpty() || !qryDaftar->active() || qryDaftar->isEmpty())
         throw EAbort();

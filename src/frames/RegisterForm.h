@@ -82,6 +82,10 @@ public:
     bool DeleteDocument(const std::function<void()>& statements = {});
 
     // --- command handlers ----------------------------------------------------------------
+    // The frame's part: the rights. Documents are added and changed in their entry screens, so
+    // registers override these, call them first and then open the entry screen (ShowEntry).
+    void InsertExecute() override;
+    void EditExecute() override;
     // The list for the period: BaseSQL + PeriodSQL, then the lines; no positioning.
     virtual void FilterExecute();
     // Rights, then UnPostDocument or PostDocument, then FilterExecute.

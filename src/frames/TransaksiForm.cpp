@@ -16,19 +16,22 @@
 
 namespace {
 
-// Re-enables Simpan however the save ends.
+// Simpan is off while a save runs (no second save of the same input) and back however it ends.
 class TButtonDisabler {
 public:
-    explicit TButtonDisabler(QWidget* button) : m_button(button) { m_button->setEnabled(false); }
+    explicit TButtonDisabler(QWidget* button) : m_button(button), m_wasEnabled(button->isEnabled()) {
+        m_button->setEnabled(false);
+    }
     ~TButtonDisabler() {
         if (m_button)
-            m_button->setEnabled(true);
+            m_button->setEnabled(m_wasEnabled);
     }
     TButtonDisabler(const TButtonDisabler&) = delete;
     TButtonDisabler& operator=(const TButtonDisabler&) = delete;
 
 private:
     QPointer<QWidget> m_button;
+    bool m_wasEnabled;
 };
 
 } // namespace

@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
         "  upgrade   memperbarui skema database lama\n\n"
         "--write-settings FILE menulis setting koneksi (server, port, user, password, database) ke FILE\n"
         "tanpa perintah lain; password disimpan seperti program menyimpannya.\n\n"
+        "--write-settings FILE menulis setting koneksi (server, port, user, password, database) ke FILE\n"
+        "tanpa perintah lain; password disimpan seperti program menyimpannya.\n\n"
         "Status keluar: 0 berhasil, 1 gagal, 2 perintah salah atau butuh --yes, 3 database tidak ditemukan."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("perintah"), QStringLiteral("check | create | empty | sample | upgrade"));
@@ -120,6 +122,16 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    if (parser.isSet(writeSettings)) {
+        try {
+            db.SaveSettings(parser.value(writeSettings));
+        } catch (const std::exception& e) {
+            return fail(e);
+        }
+        out(QStringLiteral("Setting koneksi ditulis ke %1").arg(parser.value(writeSettings)));
+        return 0;
+    }
+
     try {
         if (command == QLatin1String("create")) {
             db.Reconnect(db.HostName, db.Port, db.User, db.Password, QStringLiteral("mysql"));
@@ -136,6 +148,9 @@ int main(int argc, char** argv) {
                 db.Reconnect(db.HostName, db.Port, db.User, db.Password, name);
                 out(QStringLiteral("Mengisi contoh data master..."));
                 FillSampleData(&db);
+                // Emptying takes the level rights with it; the settings dialog gives the
+                // administrator his back when it is saved, and this is the command line's save.
+                EnsureLevelRights(1, &db);
                 out(QStringLiteral("Pengisian contoh data master selesai."));
             }
             return 0;
@@ -174,6 +189,7 @@ int main(int argc, char** argv) {
                 out(QStringLiteral("Mengisi contoh data master..."));
                 FillSampleData(&db);
             }
+            EnsureLevelRights(1, &db);
             out(QStringLiteral("Selesai."));
         } else if (command == QLatin1String("upgrade")) {
             const TUpgradeResult r = UpgradeSchema(&db);

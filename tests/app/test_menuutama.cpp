@@ -16,15 +16,19 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString Question = QStringLiteral("Ganti setting database kemudian mencoba terkoneksi dengan database lagi?");
+const QString Question =
+    QStringLiteral("Ganti setting database kemudian mencoba terkoneksi dengan database lagi?");
 const QString NoMenuRight = QStringLiteral("Anda tidak diperkenankan mengakses menu ini");
 
 // A child screen standing in for a list screen, shown the way list show routines do.
@@ -228,9 +232,11 @@ TEST_F(MenuUtamaTest, CancelledLoginLeavesOnlyLoginDatabaseAboutAndExit) {
 }
 
 TEST_F(MenuUtamaTest, LoginEnablesTheMenuByRights) {
-    startLoggedIn([] { logInAs(3, QStringLiteral("Gudang"), {{8, haStatus}, {4, haTambah}, {15, haStatus | haUbah}}); });
-    EXPECT_EQ(enabledActions(*m_window),
-              (QStringList{"_About", "_Barang", "_GantiPassword", "_Gudang", "_Keluar", "_Logout", "_SettingDB"}));
+    startLoggedIn([] {
+        logInAs(3, QStringLiteral("Gudang"), {{8, haStatus}, {4, haTambah}, {15, haStatus | haUbah}});
+    });
+    EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_Barang", "_GantiPassword", "_Gudang",
+                                                      "_Keluar", "_Logout", "_SettingDB"}));
     EXPECT_EQ(m_window->statusText(4), QStringLiteral("Login : Gudang"));
 
     // `tambah` without `status` opens nothing, not even through the show routine.
@@ -312,8 +318,8 @@ TEST_F(MenuUtamaTest, ListScreensOpenOnceAndLogoutClosesThemAll) {
 
     m_messages.setNextAnswer(true);
     m_window->_Logout->trigger();
-    EXPECT_EQ(m_messages.texts(),
-              (QStringList{QStringLiteral("Anda yakin untuk logout?"), QStringLiteral("Anda yakin untuk logout?")}));
+    EXPECT_EQ(m_messages.texts(), (QStringList{QStringLiteral("Anda yakin untuk logout?"),
+                                               QStringLiteral("Anda yakin untuk logout?")}));
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_EQ(CurrentUser().iduser, 0);
     EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_Keluar", "_Login", "_SettingDB"}));
@@ -398,6 +404,30 @@ TEST_F(MenuUtamaTest, ClosingAsksAndNoKeepsTheScreensOpen) {
     EXPECT_FALSE(m_window->isVisible());
 }
 
+TEST_F(MenuUtamaTest, WheelOverAGridMovesTheCurrentRow) {
+    QStandardItemModel model(5, 1);
+    QTableView grid;
+    grid.setModel(&model);
+    grid.resize(200, 200);
+    grid.show();
+    grid.setCurrentIndex(model.index(1, 0));
+    const auto wheel = [&grid](QPoint delta) {
+        const QPointF at(10, 10);
+        QWheelEvent e(at, grid.viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(grid.viewport(), &e);
+    };
+    struct Case {
+        QPoint delta;
+        int row;
+    };
+    // Towards the user moves down, away moves up; a sideways scroll leaves the row alone.
+    for (const Case& c : {Case{{0, -120}, 2}, Case{{0, -120}, 3}, Case{{0, 120}, 2}, Case{{-120, 0}, 2}}) {
+        wheel(c.delta);
+        EXPECT_EQ(grid.currentIndex().row(), c.row) << c.delta.x() << "," << c.delta.y();
+    }
+}
+
 TEST_F(MenuUtamaTest, RibbonShowsThePagesGroupsAndButtonsOfTheMenu) {
     // What a user sees: the page captions, and per page the groups with their visible buttons.
     TKvRibbon* ribbon = m_window->rbnMain;
@@ -417,14 +447,15 @@ TEST_F(MenuUtamaTest, RibbonShowsThePagesGroupsAndButtonsOfTheMenu) {
         }
         seen.append(ribbon->pageCaption(page) + QStringLiteral(" | ") + groups.join(QStringLiteral(" | ")));
     }
-    EXPECT_EQ(seen, (QStringList{
-                        "Akses Pengguna | Login User: Logout, Login | Pengaturan: Database, Program | : Keluar | "
-                        "Data Pengguna: Pengguna, Ganti Password, Level Pengguna",
-                        "Master | Master: Karyawan, Satuan, Kategori, Gudang, Merk, Tipe",
-                        "Stok Barang | Stok Barang: Barang, Penyesuaian Stok, Mutasi Stok, Aktifitas Barang",
-                        "Transaksi | Transaksi: Penjualan POS, Penjualan",
-                        "Panduan | Panduan Aplikasi: Tentang Program",
-                    }));
+    EXPECT_EQ(seen,
+              (QStringList{
+                  "Akses Pengguna | Login User: Logout, Login | Pengaturan: Database, Program | : Keluar | "
+                  "Data Pengguna: Pengguna, Ganti Password, Level Pengguna",
+                  "Master | Master: Karyawan, Satuan, Kategori, Gudang, Merk, Tipe",
+                  "Stok Barang | Stok Barang: Barang, Penyesuaian Stok, Mutasi Stok, Aktifitas Barang",
+                  "Transaksi | Transaksi: Penjualan POS, Penjualan",
+                  "Panduan | Panduan Aplikasi: Tentang Program",
+              }));
     EXPECT_EQ(ribbon->currentPage(), ribbon->pages().first());
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Lumbara POS - Main Menu"));
     EXPECT_EQ(m_window->minimumSize(), QSize(980, 680));

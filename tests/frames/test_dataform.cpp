@@ -15,6 +15,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -168,13 +172,15 @@ TEST_F(DataJabatanTest, TitleClickSortsAndASecondClickReverses) {
     EXPECT_EQ(names(f), (QStringList{"Admin Penjualan", "Kasir", "Kepala Gudang", "Sopir"}));
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
     EXPECT_EQ(names(f), (QStringList{"Sopir", "Kepala Gudang", "Kasir", "Admin Penjualan"}));
-    // A re-read keeps the order and the columns as the user left them.
+    // A re-read keeps the order, and the columns as the user left them.
+    f->SetColumns({{QStringLiteral("nama"), QStringLiteral("Nama Jabatan")},
+                   {QStringLiteral("id"), QStringLiteral("Id")}});
     header->resizeSection(section, 250);
     f->_Refresh->trigger();
     EXPECT_EQ(header->sectionSize(section), 250);
     EXPECT_EQ(names(f).first(), QStringLiteral("Sopir"));
     EXPECT_FALSE(header->isSectionHidden(section));
-    EXPECT_TRUE(header->isSectionHidden(f->qryDaftar->fieldIndex(QStringLiteral("id"))));
+    EXPECT_TRUE(header->isSectionHidden(f->qryDaftar->fieldIndex(QStringLiteral("tgledit"))));
 }
 
 TEST_F(DataJabatanTest, AddChangeCancelAndCloseWithTheKeyboard) {
@@ -390,6 +396,39 @@ TEST_F(DataJabatanTest, TheMenuOpensOneListAndOnlyWithTheStatusRight) {
     f->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(IsFormOpen(QStringLiteral("TfrmDataJabatan"), qApp, true));
+}
+
+// In the program the list lives in a sub-window of the main window's MDI area, where it is no
+// window of its own; its keys must work there too.
+TEST_F(DataJabatanTest, KeysWorkInAChildWindowOfTheMainWindow) {
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const TChildFormHost previous = SetChildFormHost([area](TfrmBase* form) {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        area->addSubWindow(form)->show();
+    });
+    RunCommand(ShowDataJabatan);
+    SetChildFormHost(previous);
+    QPointer<TfrmDataJabatan> f =
+        qobject_cast<TfrmDataJabatan*>(FindForm(QStringLiteral("TfrmDataJabatan"), qApp, true));
+    ASSERT_TRUE(f);
+    ASSERT_FALSE(f->isWindow());
+    f->dbgDaftar->setFocus();
+
+    QTest::keyClick(f->dbgDaftar, Qt::Key_F2);
+    ASSERT_EQ(f->qryDaftar->state(), TKvDataset::dsEdit);
+    EXPECT_EQ(focused(), f->edtNama);
+    QTest::keyClick(f->edtNama, Qt::Key_Return);
+    EXPECT_NE(focused(), f->edtNama);
+    QTest::keyClick(f->edtNama, Qt::Key_Escape);
+    EXPECT_EQ(f->qryDaftar->state(), TKvDataset::dsBrowse);
+    QTest::keyClick(f->dbgDaftar, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(f.isNull());
 }
 
 TEST_F(DataJabatanTest, PickerReturnsTheChosenRow) {
