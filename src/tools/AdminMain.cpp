@@ -53,8 +53,6 @@ int main(int argc, char** argv) {
         "  upgrade   memperbarui skema database lama\n\n"
         "--write-settings FILE menulis setting koneksi (server, port, user, password, database) ke FILE\n"
         "tanpa perintah lain; password disimpan seperti program menyimpannya.\n\n"
-        "--write-settings FILE menulis setting koneksi (server, port, user, password, database) ke FILE\n"
-        "tanpa perintah lain; password disimpan seperti program menyimpannya.\n\n"
         "Status keluar: 0 berhasil, 1 gagal, 2 perintah salah atau butuh --yes, 3 database tidak ditemukan."));
     parser.addHelpOption();
     parser.addPositionalArgument(QStringLiteral("perintah"), QStringLiteral("check | create | empty | sample | upgrade"));
@@ -111,16 +109,6 @@ int main(int argc, char** argv) {
     if (parser.isSet(database))
         db.Database = parser.value(database);
     const QString name = db.Database;
-
-    if (parser.isSet(writeSettings)) {
-        try {
-            db.SaveSettings(parser.value(writeSettings));
-        } catch (const std::exception& e) {
-            return fail(e);
-        }
-        out(QStringLiteral("Setting koneksi ditulis ke %1").arg(parser.value(writeSettings)));
-        return 0;
-    }
 
     if (parser.isSet(writeSettings)) {
         try {
