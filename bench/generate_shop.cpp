@@ -14,8 +14,12 @@
 // transfers, counts and sells, and every document is saved as the program saves it (number
 // from sp_kode, header, lines, the document's stock procedure, one transaction), so the card
 // holds what the procedures make of real documents, running numbers included. Stock is
-// followed on this side so that no warehouse sells what it does not hold; the procedures
-// dominate the run time (see the report printed at the end).
+// followed on this side so that no warehouse sells what it does not hold.
+//
+// The run time is the procedures' own (about 170 us of server time per card row, on one core,
+// since one connection posts): one transaction per document, as the program commits, because
+// batching documents measured no faster. A sale's posting reads each goods' whole history for
+// its stock, so the rate falls as the card grows.
 
 #include "Decimal.h"
 #include "KvDBLifecycle.h"
