@@ -1,12 +1,48 @@
 #include "MenuScreens.h"
 
+#include "DataBank.h"
+#include "DataGudang.h"
 #include "DataJabatan.h"
+#include "DataUser.h"
+#include "DataUserLevel.h"
+#include "DataKaryawan.h"
+#include "DataKategoriBarang.h"
+#include "DataMerk.h"
+#include "DataPelanggan.h"
+#include "DataSatuan.h"
+#include "DataSupplier.h"
+#include "DataTermin.h"
+#include "DataTipe.h"
 
 // Each screen adds one line to the switch: `case <menu id>: return <its show routine>;`.
 TShowRoutine MenuShowRoutine(int menuId) {
     switch (menuId) {
     case TfrmDataJabatan::MenuId:
         return ShowDataJabatan;
+    case TfrmDataUser::MenuId:
+        return ShowDataUser;
+    case TfrmDataUserLevel::MenuId:
+        return ShowDataUserLevel;
+    case TfrmDataKaryawan::MenuId:
+        return ShowDataKaryawan;
+    case TfrmDataPelanggan::MenuId:
+        return ShowDataPelanggan;
+    case TfrmDataSupplier::MenuId:
+        return ShowDataSupplier;
+    case TfrmDataGudang::MenuId:
+        return ShowDataGudang;
+    case TfrmDataTermin::MenuId:
+        return ShowDataTermin;
+    case TfrmDataSatuan::MenuId:
+        return ShowDataSatuan;
+    case TfrmDataMerk::MenuId:
+        return ShowDataMerk;
+    case TfrmDataTipe::MenuId:
+        return ShowDataTipe;
+    case TfrmDataBank::MenuId:
+        return ShowDataBank;
+    case TfrmDataKategoriBarang::MenuId:
+        return ShowDataKategoriBarang;
     default:
         return {};
     }

@@ -285,36 +285,41 @@ void TKvDataset::fetch() {
 }
 
 void TKvDataset::applyDefaultFormats() {
-    for (TKvRecord& r : m_records)
-        r.searchValid = false;
+    bool changed = false;
     for (TKvFieldDef& f : m_fields) {
-        f.displayFormat.clear();
-        f.editFormat.clear();
+        QString display, edit;
         switch (f.type) {
         case ftDate:
-            f.displayFormat = QStringLiteral("dd MMM yyyy");
+            display = QStringLiteral("dd MMM yyyy");
             break;
         case ftTime:
-            f.displayFormat = QStringLiteral("HH:nn");
+            display = QStringLiteral("HH:nn");
             break;
         case ftDateTime:
-            f.displayFormat = QStringLiteral("dd MMM yyyy HH:nn");
+            display = QStringLiteral("dd MMM yyyy HH:nn");
             break;
         case ftInteger:
         case ftWord:
         case ftLargeint:
-            f.displayFormat = QStringLiteral(",0");
-            f.editFormat = QStringLiteral("0");
+            display = QStringLiteral(",0");
+            edit = QStringLiteral("0");
             break;
         case ftFloat:
         case ftCurrency:
-            f.displayFormat = QStringLiteral(",0.");
-            f.editFormat = QStringLiteral("0.####");
+            display = QStringLiteral(",0.");
+            edit = QStringLiteral("0.####");
             break;
         default:
             break;
         }
+        changed = changed || f.displayFormat != display;
+        f.displayFormat = display;
+        f.editFormat = edit;
     }
+    // The search texts hold display texts; keep them unless a format really changed.
+    if (changed)
+        for (TKvRecord& r : m_records)
+            r.searchValid = false;
 }
 
 void TKvDataset::setDisplayFormat(const QString& fieldName, const QString& format) {
@@ -322,6 +327,8 @@ void TKvDataset::setDisplayFormat(const QString& fieldName, const QString& forma
     if (i < 0)
         return;
     TKvFieldDef& f = m_fields[size_t(i)];
+    if (f.displayFormat == format)
+        return;
     if (IsNumericField(f.type) || f.type == ftDate || f.type == ftTime || f.type == ftDateTime) {
         f.displayFormat = format;
         for (TKvRecord& r : m_records)
@@ -407,16 +414,6 @@ const QString& TKvDataset::searchText(TKvRecord& r) const {
     return r.searchText;
 }
 
-bool TKvDataset::accepts(TKvRecord& r) const {
-    if (r.deleted)
-        return false;
-    if (m_predicate && !m_predicate(r))
-        return false;
-    if (!m_keyword.trimmed().isEmpty() && !searchText(r).contains(m_keyword.toUpper()))
-        return false;
-    return true;
-}
-
 void TKvDataset::rebuildView() {
     m_view.clear();
     m_view.reserve(m_records.size());
@@ -489,9 +486,13 @@ void TKvDataset::applySort() {
     m_view.swap(view);
 }
 
-void TKvDataset::setKeywordFilter(const QString& keyword) {
+void TKvDataset::setKeywordFilter(const QString& keyword, bool apply) {
     if (keyword == m_keyword)
         return;
+    if (!apply) {
+        m_keyword = keyword;
+        return;
+    }
     const int record = m_cur >= 0 ? m_view[size_t(m_cur)] : -1;
     m_keyword = keyword;
     rebuildView();

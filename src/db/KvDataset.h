@@ -189,7 +189,9 @@ public:
     // A keyword that is empty after trimming accepts every row; otherwise a row is accepted when
     // the upper-cased keyword (untrimmed) occurs in the upper-cased display texts of all its
     // fields, each followed by "|".
-    void setKeywordFilter(const QString& keyword);
+    // apply = false only remembers the keyword for the next open or refresh, which is about to
+    // filter anyway (the list screens re-read on every search).
+    void setKeywordFilter(const QString& keyword, bool apply = true);
     // List screens search as the user types: their rows' search texts are then built with
     // every fetch, so that no keystroke waits for them.
     void setSearchTextOnFetch(bool on) { m_searchOnFetch = on; }
@@ -220,7 +222,6 @@ private:
     void fetch();
     void rebuildView();
     void applySort();
-    bool accepts(TKvRecord& r) const;
     const QString& searchText(TKvRecord& r) const;
     void setCurrent(int row, bool announce = true);
     void announceReset();

@@ -489,7 +489,8 @@ void TfrmData::searchTimeout() {
     PostEdits();
     {
         ControlsOff off(qryDaftar);
-        qryDaftar->setKeywordFilter(edtKeyword->text());
+        // The re-read filters; filtering the old rows first would be wasted work.
+        qryDaftar->setKeywordFilter(edtKeyword->text(), qryDaftar->active() == false);
         RereadList(0);
     }
     UpdateActions();

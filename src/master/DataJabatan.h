@@ -1,13 +1,13 @@
 #pragma once
 
-#include "DataDtlForm.h"
+#include "MasterList.h"
 
 #include <QVariant>
 
 class QLineEdit;
 
 // "Data Jabatan": the positions employees hold, with the name as the only detail.
-class TfrmDataJabatan : public TfrmDataDtl {
+class TfrmDataJabatan : public TfrmMasterList {
     Q_OBJECT
 public:
     static constexpr int MenuId = 4;
@@ -15,17 +15,6 @@ public:
     explicit TfrmDataJabatan(QWidget* parent = nullptr);
 
     QLineEdit* edtNama = nullptr;
-
-    void InsertExecute() override;
-    void EditExecute() override;
-    void DeleteExecute() override;
-    void CetakExecute() override;
-
-protected:
-    void BeforePost() override;
-
-private:
-    void deleteJabatan();
 };
 
 // The main menu's "Jabatan": the list as a child window, one at a time.

@@ -246,8 +246,8 @@ TEST_F(MenuUtamaTest, LoginEnablesTheMenuByRights) {
     EXPECT_TRUE(m_window->mdiMain->subWindowList().isEmpty());
     // A screen not in this version yet says so instead of opening.
     m_messages.clear();
-    m_window->menuAction(8)->trigger();
-    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Menu Gudang belum tersedia di versi ini.")});
+    m_window->menuAction(15)->trigger();
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Menu Barang belum tersedia di versi ini.")});
 }
 
 TEST_F(MenuUtamaTest, ScreensAUserMustSeeFirstOpenAfterLogin) {

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "DataDtlForm.h"
+#include "Decimal.h"
+
+#include <QVariant>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+// "Data Supplier": the suppliers with their contact person and the most the shop may owe them.
+class TfrmDataSupplier : public TfrmDataDtl {
+    Q_OBJECT
+public:
+    static constexpr int MenuId = 7;
+
+    explicit TfrmDataSupplier(QWidget* parent = nullptr);
+
+    QLineEdit* edtNama = nullptr;
+    QLineEdit* edtPenanggungJawab = nullptr;
+    QPlainTextEdit* memAlamat = nullptr;
+    QLineEdit* edtTelp = nullptr;
+    QLineEdit* edtMaxHutang = nullptr;
+    QLineEdit* edtFax = nullptr;
+    QLineEdit* edtHPPenanggungJawab = nullptr;
+
+    void InsertExecute() override;
+    void EditExecute() override;
+    void DeleteExecute() override;
+    void CetakExecute() override;
+
+protected:
+    void BeforePost() override;
+};
+
+// The main menu's "Supplier": the list as a child window, one at a time.
+void ShowDataSupplier();
+
+// A picked supplier; idsupplier is null when nothing was picked.
+struct TSupplierPick {
+    QVariant idsupplier;
+    QString nama;
+    QString penanggungjawab;
+    QString alamat;
+    QString telp;
+    QString fax;
+    Decimal maxhutang; // 0 (also for a supplier without one): no limit
+    bool isNull() const { return idsupplier.isNull(); }
+};
+
+// The supplier picker: keyword into the search box, or "NewData" to start on a new row.
+TSupplierPick PickSupplier(const QString& keyword = QString());
