@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataDtlForm.h"
+#include "MasterList.h"
 
 #include <QVariant>
 
@@ -12,7 +12,7 @@ class QToolButton;
 
 // "Data Karyawan": the employees, each with the position it holds (chosen with the position
 // picker; the list shows its name).
-class TfrmDataKaryawan : public TfrmDataDtl {
+class TfrmDataKaryawan : public TfrmMasterList {
     Q_OBJECT
 public:
     static constexpr int MenuId = 5;
@@ -30,11 +30,6 @@ public:
     QLineEdit* edtNoKTP = nullptr;
     QLineEdit* edtJabatan = nullptr; // the position's name, set only through btnJabatan
     QToolButton* btnJabatan = nullptr;
-
-    void InsertExecute() override;
-    void EditExecute() override;
-    void DeleteExecute() override;
-    void CetakExecute() override;
 
     // The position picker for the row being added or changed, pre-filled with its position.
     void CariJabatan();

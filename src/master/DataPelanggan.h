@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataDtlForm.h"
 #include "Decimal.h"
+#include "MasterList.h"
 
 #include <QVariant>
 
@@ -11,7 +11,7 @@ class QPlainTextEdit;
 
 // "Data Pelanggan": the customers, each with the price tier its sales use and a credit limit.
 // Row 1 is the walk-in customer the point of sale uses.
-class TfrmDataPelanggan : public TfrmDataDtl {
+class TfrmDataPelanggan : public TfrmMasterList {
     Q_OBJECT
 public:
     static constexpr int MenuId = 6;
@@ -28,14 +28,6 @@ public:
     QLineEdit* edtPekerjaan = nullptr;
     QComboBox* cmbHarga = nullptr; // idharga 1..16
     QLineEdit* edtMaxPiutang = nullptr;
-
-    void InsertExecute() override;
-    void EditExecute() override;
-    void DeleteExecute() override;
-    void CetakExecute() override;
-
-protected:
-    void BeforePost() override;
 
 private:
     void deletePelanggan();

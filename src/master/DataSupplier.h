@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataDtlForm.h"
 #include "Decimal.h"
+#include "MasterList.h"
 
 #include <QVariant>
 
@@ -9,7 +9,7 @@ class QLineEdit;
 class QPlainTextEdit;
 
 // "Data Supplier": the suppliers with their contact person and the most the shop may owe them.
-class TfrmDataSupplier : public TfrmDataDtl {
+class TfrmDataSupplier : public TfrmMasterList {
     Q_OBJECT
 public:
     static constexpr int MenuId = 7;
@@ -23,14 +23,6 @@ public:
     QLineEdit* edtMaxHutang = nullptr;
     QLineEdit* edtFax = nullptr;
     QLineEdit* edtHPPenanggungJawab = nullptr;
-
-    void InsertExecute() override;
-    void EditExecute() override;
-    void DeleteExecute() override;
-    void CetakExecute() override;
-
-protected:
-    void BeforePost() override;
 };
 
 // The main menu's "Supplier": the list as a child window, one at a time.

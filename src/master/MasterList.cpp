@@ -10,6 +10,7 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 
 TfrmMasterList::TfrmMasterList(const TMasterListDef& def, QWidget* parent)
     : TfrmDataDtl(parent), m_keyField(def.keyField) {
@@ -38,11 +39,22 @@ QLineEdit* TfrmMasterList::AddNumberEdit(const QString& label, const char* objec
     return edit;
 }
 
-QPlainTextEdit* TfrmMasterList::AddMemo(const QString& label, const char* objectName, const QString& field) {
+QLineEdit* TfrmMasterList::AddAmountEdit(const QString& label, const char* objectName, const QString& field) {
+    auto* edit = new QLineEdit;
+    edit->setObjectName(QString::fromLatin1(objectName));
+    edit->setMaxLength(24);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edit));
+    AddDetailEdit(label, edit, field);
+    return edit;
+}
+
+QPlainTextEdit* TfrmMasterList::AddMemo(const QString& label, const char* objectName, const QString& field,
+                                        int lines) {
     auto* memo = new QPlainTextEdit;
     memo->setObjectName(QString::fromLatin1(objectName));
     memo->setTabChangesFocus(true);
-    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * 4 + 12);
+    memo->setFixedHeight(memo->fontMetrics().lineSpacing() * lines + 12);
     AddDetailEdit(label, memo, field);
     return memo;
 }
@@ -150,12 +162,46 @@ void TfrmMasterList::deleteUnlessReferenced() {
     qryDaftar->deleteRecord();
 }
 
+namespace {
+
+// A null or non-numeric id has no row (and must not reach the query text).
+bool numericId(const QVariant& id, qint64& key) {
+    bool isNumber = false;
+    key = id.toLongLong(&isNumber);
+    return !id.isNull() && isNumber;
+}
+
+} // namespace
+
+QVariantMap LookupListRow(const QString& sql, const QString& keyColumn, const QVariant& id,
+                          const QStringList& fields) {
+    QVariantMap row;
+    qint64 key = 0;
+    if (!numericId(id, key))
+        return row;
+    auto q = OpenReadOnlyQuery(sql + QStringLiteral(" where %1 = %2").arg(keyColumn).arg(key));
+    if (!q || q->isEmpty())
+        return row;
+    for (const QString& field : fields)
+        row.insert(field, q->fieldByName(field).value());
+    return row;
+}
+
+QString RowText(const QVariantMap& row, const char* field) {
+    const QVariant v = row.value(QString::fromLatin1(field));
+    return v.isNull() ? QString() : v.toString();
+}
+
+Decimal RowAmount(const QVariantMap& row, const char* field) {
+    const QVariant v = row.value(QString::fromLatin1(field));
+    return v.isNull() ? Decimal() : v.value<Decimal>();
+}
+
 QVariantMap LookupMasterRow(const QString& table, const QString& keyField, const QVariant& id,
                             const QStringList& fields) {
     QVariantMap row;
-    bool isNumber = false;
-    const qint64 key = id.toLongLong(&isNumber);
-    if (id.isNull() || !isNumber)
+    qint64 key = 0;
+    if (!numericId(id, key))
         return row;
     auto q = OpenReadOnlyQuery(QStringLiteral("select %1 from `%2` where `%3` = %4")
                                    .arg(fields.join(QStringLiteral(", ")), table, keyField)

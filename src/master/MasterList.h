@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataDtlForm.h"
+#include "Decimal.h"
 
 #include <QList>
 #include <QString>
@@ -54,7 +55,9 @@ protected:
     // Detail edits, labelled and bound to field, in the order they are added.
     QLineEdit* AddTextEdit(const QString& label, const char* objectName, const QString& field, int maxLength);
     QLineEdit* AddNumberEdit(const QString& label, const char* objectName, const QString& field);
-    QPlainTextEdit* AddMemo(const QString& label, const char* objectName, const QString& field);
+    QLineEdit* AddAmountEdit(const QString& label, const char* objectName, const QString& field);
+    QPlainTextEdit* AddMemo(const QString& label, const char* objectName, const QString& field,
+                            int lines = 4);
     QComboBox* AddChoice(const QString& label, const char* objectName, const QString& field,
                          const QStringList& choices);
 
@@ -81,6 +84,15 @@ private:
 template <class TForm> void ShowMasterList() {
     ShowDataForm(TForm::MenuId, TForm::staticMetaObject.className(), [] { return new TForm; });
 }
+
+// The named fields of the row of the list query sql whose keyColumn is id; empty when there is none.
+QVariantMap LookupListRow(const QString& sql, const QString& keyColumn, const QVariant& id,
+                          const QStringList& fields);
+
+// A picked row's field as text, empty when null.
+QString RowText(const QVariantMap& row, const char* field);
+// A picked row's amount, 0 when null.
+Decimal RowAmount(const QVariantMap& row, const char* field);
 
 // The named fields of the row of table whose keyField is id; empty when there is none.
 QVariantMap LookupMasterRow(const QString& table, const QString& keyField, const QVariant& id,

@@ -1,13 +1,21 @@
 #pragma once
 
-// Small drivers for the GUI tests of the list screens: waiting on the event loop, and steps run
-// inside the modal picker a call is about to show.
+// Small drivers for the GUI tests of the list screens: waiting on the event loop, steps run
+// inside the modal picker a call is about to show, and the fixture the list tests share.
+
+#include "BaseForm.h"
+#include "KvComponents.h"
+#include "KvDBModule.h"
+#include "KvMessages.h"
+#include "TestServer.h"
+#include "TypeUnit.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 // Runs the event loop until cond holds; the bound only keeps a broken test from hanging.
 inline bool waitUntil(const std::function<bool()>& cond) {
@@ -34,3 +42,35 @@ template <class TForm> void whenModalShows(std::function<void(TForm*)> steps) {
             dlg->reject();
     });
 }
+
+// A list screen TForm on the shop database; SetUp of a test fills its tables and grants rights.
+template <class TForm> class ListScreenTest : public ShopDbTest {
+protected:
+    void TearDown() override {
+        m_form.reset();
+        for (QWidget* w : OpenForms())
+            if (qobject_cast<TfrmBase*>(w))
+                delete w;
+        ClearUser();
+    }
+
+    // The list as its show routine leaves it, active with the focus in its grid.
+    TForm* openList(TForm* form) {
+        m_form.reset(form);
+        m_form->OpenList();
+        m_form->show();
+        m_form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
+        m_form->dbgDaftar->setFocus();
+        return m_form.get();
+    }
+    TForm* openList() { return openList(new TForm); }
+
+    // The first value of sql's result as text (null as empty: ask the server for ifnull).
+    static QString scalar(const QString& sql) { return db()->OpenScalar(sql, ftString).toString(); }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+
+    TMessageRecorder messages;
+    std::unique_ptr<TForm> m_form;
+};

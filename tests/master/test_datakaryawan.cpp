@@ -23,7 +23,7 @@
 
 namespace {
 
-class DataKaryawanTest : public ShopDbTest {
+class DataKaryawanTest : public ListScreenTest<TfrmDataKaryawan> {
 protected:
     void SetUp() override {
         ShopDbTest::SetUp();
@@ -38,32 +38,6 @@ protected:
         CurrentUser().hak[TfrmDataKaryawan::MenuId] = HakSemua;
         CurrentUser().hak[TfrmDataJabatan::MenuId] = HakSemua;
     }
-
-    void TearDown() override {
-        m_form.reset();
-        for (QWidget* w : OpenForms())
-            if (qobject_cast<TfrmBase*>(w))
-                delete w;
-        ClearUser();
-    }
-
-    TfrmDataKaryawan* openList() {
-        m_form = std::make_unique<TfrmDataKaryawan>();
-        m_form->OpenList();
-        m_form->show();
-        m_form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
-        m_form->dbgDaftar->setFocus();
-        return m_form.get();
-    }
-
-    // The first value of sql's result as text (null as empty: ask the server for ifnull).
-    static QString scalar(const QString& sql) { return db()->OpenScalar(sql, ftString).toString(); }
-
-    static QWidget* focused() { return QApplication::focusWidget(); }
-
-    TMessageRecorder messages;
-    std::unique_ptr<TfrmDataKaryawan> m_form;
 };
 
 TEST_F(DataKaryawanTest, ANewEmployeeNeedsNikAndNameInThatOrderAndKeepsEveryDetail) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-class DataPelangganTest : public ShopDbTest {
+class DataPelangganTest : public ListScreenTest<TfrmDataPelanggan> {
 protected:
     void SetUp() override {
         ShopDbTest::SetUp();
@@ -33,32 +33,6 @@ protected:
             "'0274512345', 'Pedagang', 3, 2500000)"));
         CurrentUser().hak[TfrmDataPelanggan::MenuId] = HakSemua;
     }
-
-    void TearDown() override {
-        m_form.reset();
-        for (QWidget* w : OpenForms())
-            if (qobject_cast<TfrmBase*>(w))
-                delete w;
-        ClearUser();
-    }
-
-    TfrmDataPelanggan* openList() {
-        m_form = std::make_unique<TfrmDataPelanggan>();
-        m_form->OpenList();
-        m_form->show();
-        m_form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
-        m_form->dbgDaftar->setFocus();
-        return m_form.get();
-    }
-
-    // The first value of sql's result as text (null as empty: ask the server for ifnull).
-    static QString scalar(const QString& sql) { return db()->OpenScalar(sql, ftString).toString(); }
-
-    static QWidget* focused() { return QApplication::focusWidget(); }
-
-    TMessageRecorder messages;
-    std::unique_ptr<TfrmDataPelanggan> m_form;
 };
 
 TEST_F(DataPelangganTest, ANewCustomerNeedsKtpAndNameInThatOrder) {

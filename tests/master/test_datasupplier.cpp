@@ -20,7 +20,7 @@
 
 namespace {
 
-class DataSupplierTest : public ShopDbTest {
+class DataSupplierTest : public ListScreenTest<TfrmDataSupplier> {
 protected:
     void SetUp() override {
         ShopDbTest::SetUp();
@@ -33,32 +33,6 @@ protected:
             "'0274777888', null, null)"));
         CurrentUser().hak[TfrmDataSupplier::MenuId] = HakSemua;
     }
-
-    void TearDown() override {
-        m_form.reset();
-        for (QWidget* w : OpenForms())
-            if (qobject_cast<TfrmBase*>(w))
-                delete w;
-        ClearUser();
-    }
-
-    TfrmDataSupplier* openList() {
-        m_form = std::make_unique<TfrmDataSupplier>();
-        m_form->OpenList();
-        m_form->show();
-        m_form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
-        m_form->dbgDaftar->setFocus();
-        return m_form.get();
-    }
-
-    // The first value of sql's result as text (null as empty: ask the server for ifnull).
-    static QString scalar(const QString& sql) { return db()->OpenScalar(sql, ftString).toString(); }
-
-    static QWidget* focused() { return QApplication::focusWidget(); }
-
-    TMessageRecorder messages;
-    std::unique_ptr<TfrmDataSupplier> m_form;
 };
 
 // Fax and maximum payable are optional; a supplier saved without a maximum has none (null).

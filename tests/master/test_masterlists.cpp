@@ -63,7 +63,7 @@ const ListDef Tipe{"tipe",       TfrmDataTipe::MenuId, [] { return new TfrmDataT
 const ListDef Bank{"bank",       TfrmDataBank::MenuId, [] { return new TfrmDataBank; },
                    ShowDataBank, "TfrmDataBank",       "bank"};
 
-class MasterListsTest : public ShopDbTest {
+class MasterListsTest : public ListScreenTest<TfrmMasterList> {
 protected:
     void SetUp() override {
         ShopDbTest::SetUp();
@@ -89,24 +89,7 @@ protected:
             CurrentUser().hak[size_t(menu)] = HakSemua;
     }
 
-    void TearDown() override {
-        m_form.reset();
-        for (QWidget* w : OpenForms())
-            if (qobject_cast<TfrmBase*>(w))
-                delete w;
-        ClearUser();
-    }
-
-    // The list as its show routine leaves it, active with the focus in its grid.
-    TfrmMasterList* openList(const ListDef& list) {
-        m_form.reset(list.create());
-        m_form->OpenList();
-        m_form->show();
-        m_form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(m_form.get()));
-        m_form->dbgDaftar->setFocus();
-        return m_form.get();
-    }
+    TfrmMasterList* openList(const ListDef& list) { return ListScreenTest::openList(list.create()); }
 
     template <class TEdit> static TEdit* edit(TfrmMasterList* f, const char* name) {
         auto* e = f->findChild<TEdit*>(QString::fromLatin1(name));
@@ -114,6 +97,7 @@ protected:
         return e;
     }
 
+    // Unlike the shared scalar, null shows as "<null>".
     static QString scalar(const QString& sql) {
         const QVariant v = db()->OpenScalar(sql, ftString);
         return v.isNull() ? QStringLiteral("<null>") : v.toString();
@@ -122,11 +106,6 @@ protected:
     static qint64 count(const char* table) {
         return scalar(QStringLiteral("select count(*) from ") + QString::fromLatin1(table)).toLongLong();
     }
-
-    static QWidget* focused() { return QApplication::focusWidget(); }
-
-    TMessageRecorder messages;
-    std::unique_ptr<TfrmMasterList> m_form;
 };
 
 TEST_F(MasterListsTest, TheMenuOpensEachListOnlyWithItsViewRight) {
