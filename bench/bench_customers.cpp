@@ -8,6 +8,7 @@
 // their own, created at start and dropped at the end. LUMBARA_BENCH_CUSTOMERS changes their
 // number (10,000, the walk-in customer included).
 
+#include "BenchSupport.h"
 #include "DataPelanggan.h"
 #include "KvDBLifecycle.h"
 #include "KvDBModule.h"
@@ -19,7 +20,6 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
-#include <QProcessEnvironment>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -183,52 +183,21 @@ int main(int argc, char** argv) {
     SetIndonesianDateNames();
     CurrentUser().hak[TfrmDataPelanggan::MenuId] = HakSemua;
 
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString host = env.value(QStringLiteral("LUMBARA_TEST_HOST"));
-    const int port = env.value(QStringLiteral("LUMBARA_TEST_PORT")).toInt();
-    if (host.isEmpty() || port == 0) {
-        std::fprintf(stderr, "bench_customers: no database server. Run it through scripts/bench.sh, or set "
-                             "LUMBARA_TEST_HOST, LUMBARA_TEST_PORT, LUMBARA_TEST_USER and "
-                             "LUMBARA_TEST_PASSWORD.\n");
-        return 1;
-    }
-    shop.customers =
-        env.value(QStringLiteral("LUMBARA_BENCH_CUSTOMERS"), QString::number(kDefaultCustomers)).toInt();
+    shop.customers = BenchEnvCount("LUMBARA_BENCH_CUSTOMERS", kDefaultCustomers);
     if (shop.customers < 1) {
         std::fprintf(stderr, "bench_customers: LUMBARA_BENCH_CUSTOMERS must be a positive number\n");
         return 1;
     }
     shop.database = QStringLiteral("bench_customers_%1").arg(QCoreApplication::applicationPid());
-
-    int status = 0;
-    bool created = false;
-    try {
-        // The module's connection: the one every screen reads through.
-        shop.db = std::make_unique<TKvDB>();
-        shop.db->Reconnect(host, port, env.value(QStringLiteral("LUMBARA_TEST_USER")),
-                           env.value(QStringLiteral("LUMBARA_TEST_PASSWORD")), QString());
-        CreateDatabase(shop.db.get(), shop.database);
-        created = true;
-        QElapsedTimer timer;
-        timer.start();
-        generateCustomers(*shop.db, shop.customers);
-        benchmark::AddCustomContext("customers", std::to_string(shop.customers));
-        benchmark::AddCustomContext("customers_generated_in", std::to_string(timer.elapsed()) + " ms");
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const EKvError& e) {
-        std::fprintf(stderr, "bench_customers: %s\n", qPrintable(e.message()));
-        status = 1;
-    }
-    if (created) {
-        try {
-            shop.db->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(shop.database));
-        } catch (const EKvError& e) {
-            std::fprintf(stderr, "bench_customers: database %s not dropped: %s\n", qPrintable(shop.database),
-                         qPrintable(e.message()));
-            status = 1;
-        }
-    }
-    shop.db.reset();
-    benchmark::Shutdown();
-    return status;
+    // The module's connection: the one every screen reads through.
+    return RunOnScratchDatabase(
+        "bench_customers", shop.db, shop.database,
+        [](TKvDB& db, const QString& name) { CreateDatabase(&db, name); },
+        [](TKvDB& db) {
+            QElapsedTimer timer;
+            timer.start();
+            generateCustomers(db, shop.customers);
+            benchmark::AddCustomContext("customers", std::to_string(shop.customers));
+            benchmark::AddCustomContext("customers_generated_in", std::to_string(timer.elapsed()) + " ms");
+        });
 }

@@ -6,6 +6,7 @@
 // generated at start and dropped at the end. LUMBARA_BENCH_ROWS changes the row count (100,000),
 // e.g. for a profiler run on fewer rows.
 
+#include "BenchSupport.h"
 #include "KvDBModule.h"
 #include "KvDataset.h"
 #include "KvDatasetModel.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
-#include <QProcessEnvironment>
 #include <algorithm>
 #include <array>
 #include <benchmark/benchmark.h>
@@ -223,51 +223,23 @@ int main(int argc, char** argv) {
     // Display texts depend on the locale; pin the shops' one so that runs compare.
     QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
 
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString host = env.value(QStringLiteral("LUMBARA_TEST_HOST"));
-    const int port = env.value(QStringLiteral("LUMBARA_TEST_PORT")).toInt();
-    if (host.isEmpty() || port == 0) {
-        std::fprintf(stderr, "bench_dataset: no database server. Run it through scripts/bench.sh, or set "
-                             "LUMBARA_TEST_HOST, LUMBARA_TEST_PORT, LUMBARA_TEST_USER and "
-                             "LUMBARA_TEST_PASSWORD.\n");
-        return 1;
-    }
-    shop.rows = env.value(QStringLiteral("LUMBARA_BENCH_ROWS"), QString::number(kDefaultRows)).toInt();
+    shop.rows = BenchEnvCount("LUMBARA_BENCH_ROWS", kDefaultRows);
     if (shop.rows < 1) {
         std::fprintf(stderr, "bench_dataset: LUMBARA_BENCH_ROWS must be a positive number\n");
         return 1;
     }
     shop.database = QStringLiteral("bench_lumbara_%1").arg(QCoreApplication::applicationPid());
-
-    int status = 0;
-    bool created = false;
-    try {
-        shop.db = std::make_unique<TKvDB>();
-        shop.db->Reconnect(host, port, env.value(QStringLiteral("LUMBARA_TEST_USER")),
-                           env.value(QStringLiteral("LUMBARA_TEST_PASSWORD")), QString());
-        shop.db->Execute(QStringLiteral("CREATE DATABASE `%1`").arg(shop.database));
-        created = true;
-        shop.db->Reconnect(shop.db->HostName, shop.db->Port, shop.db->User, shop.db->Password, shop.database);
-        QElapsedTimer timer;
-        timer.start();
-        generateGoods(*shop.db, shop.rows);
-        benchmark::AddCustomContext("goods_rows", std::to_string(shop.rows));
-        benchmark::AddCustomContext("goods_generated_in", std::to_string(timer.elapsed()) + " ms");
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const EKvError& e) {
-        std::fprintf(stderr, "bench_dataset: %s\n", qPrintable(e.message()));
-        status = 1;
-    }
-    if (created) {
-        try {
-            shop.db->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(shop.database));
-        } catch (const EKvError& e) {
-            std::fprintf(stderr, "bench_dataset: database %s not dropped: %s\n", qPrintable(shop.database),
-                         qPrintable(e.message()));
-            status = 1;
-        }
-    }
-    shop.db.reset();
-    benchmark::Shutdown();
-    return status;
+    return RunOnScratchDatabase(
+        "bench_dataset", shop.db, shop.database,
+        [](TKvDB& db, const QString& name) {
+            db.Execute(QStringLiteral("CREATE DATABASE `%1`").arg(name));
+            db.Reconnect(db.HostName, db.Port, db.User, db.Password, name);
+        },
+        [](TKvDB& db) {
+            QElapsedTimer timer;
+            timer.start();
+            generateGoods(db, shop.rows);
+            benchmark::AddCustomContext("goods_rows", std::to_string(shop.rows));
+            benchmark::AddCustomContext("goods_generated_in", std::to_string(timer.elapsed()) + " ms");
+        });
 }
