@@ -1,5 +1,7 @@
 #include "MenuUtama.h"
 
+#include "KvCompany.h"
+
 #include "About.h"
 #include "BaseForm.h"
 #include "GantiPassword.h"
@@ -192,7 +194,7 @@ TfrmMenuUtama::TfrmMenuUtama(QWidget* parent) : QMainWindow(parent) {
     m_showSettingDB = [](QWidget* parent) { return ShowSettingDB(parent); };
     m_showGantiPassword = [](QWidget* parent) { return ShowGantiPassword(parent); };
     // The company profile store comes with the printing layer; until then no name is known.
-    m_companyName = [] { return QString(); };
+    m_companyName = [] { return CompanyText(cpNama); };
     for (int id = 1; id <= MenuCount; ++id)
         m_showRoutines[id] = MenuShowRoutine(id);
     m_reminderAtLogin = ReminderAtLogin();
@@ -491,7 +493,7 @@ void TfrmMenuUtama::arbitrateShortcuts() {
 }
 
 void TfrmMenuUtama::LoadCompanyProfile() {
-    // The company profile store comes with the printing layer.
+    ::LoadCompanyProfile(TKvDB::instance());
 }
 
 void TfrmMenuUtama::showEvent(QShowEvent* event) {
