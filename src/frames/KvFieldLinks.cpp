@@ -322,5 +322,8 @@ void TKvFieldLinks::setWritable(QWidget* w, bool writable) {
     QPalette p = w->palette();
     const QPalette base = w->parentWidget() ? w->parentWidget()->palette() : QPalette();
     p.setColor(QPalette::Base, colour ? editColor() : base.color(QPalette::Window));
+    // A closed, non-editable combo box paints its face with the button colour.
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable())
+        p.setColor(QPalette::Button, colour ? editColor() : base.color(QPalette::Button));
     w->setPalette(p);
 }
