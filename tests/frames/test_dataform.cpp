@@ -6,6 +6,7 @@
 #include "KvDatasetModel.h"
 #include "KvFieldLinks.h"
 #include "KvMessages.h"
+#include "ListScreenDriver.h"
 #include "PrintQt.h"
 #include "TestServer.h"
 #include "TypeUnit.h"
@@ -30,13 +31,6 @@
 namespace {
 
 constexpr THakSet AllRights = haStatus | haTambah | haUbah | haHapus | haCetak;
-
-// Runs the event loop until cond holds; the bound only keeps a broken test from hanging.
-bool waitUntil(const std::function<bool()>& cond) {
-    for (int i = 0; i < 1000 && !cond(); ++i)
-        QTest::qWait(10);
-    return cond();
-}
 
 class DataJabatanTest : public ShopDbTest {
 protected:
@@ -97,23 +91,9 @@ protected:
     std::unique_ptr<TfrmDataJabatan> m_form;
 };
 
-// A modal pick, its dialog driven by steps once it shows; a dialog the steps leave open is
-// cancelled so that a failing test cannot hang.
+// A modal pick, its dialog driven by steps once it shows.
 TJabatanPick pickWith(const QString& keyword, const std::function<void(TfrmDataJabatan*)>& steps) {
-    QTimer::singleShot(0, [steps] {
-        TfrmDataJabatan* dlg = nullptr;
-        waitUntil([&] {
-            dlg = qobject_cast<TfrmDataJabatan*>(QApplication::activeModalWidget());
-            return dlg != nullptr;
-        });
-        if (!dlg || !QTest::qWaitForWindowActive(dlg)) {
-            ADD_FAILURE() << "the picker did not show";
-            return;
-        }
-        steps(dlg);
-        if (QApplication::activeModalWidget() == dlg)
-            dlg->reject();
-    });
+    whenModalShows<TfrmDataJabatan>(steps);
     return PickJabatan(keyword);
 }
 

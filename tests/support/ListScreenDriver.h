@@ -1,4 +1,5 @@
 #pragma once
+// GUI tests only: it needs the frames library, which lumbara_add_gui_test links.
 
 // Small drivers for the GUI tests of the list screens: waiting on the event loop, steps run
 // inside the modal picker a call is about to show, and the fixture the list tests share.
