@@ -14,5 +14,7 @@ cmake --build "$BUILD"
 
 # A throwaway server, stopped whatever happens; its address is exported for the tests.
 source scripts/throwaway-server.sh
+# A throwaway PDF printer as the default printer, stopped with the server.
+source scripts/throwaway-printer.sh
 
 ctest --test-dir "$BUILD" --output-on-failure -j2 "$@"

@@ -4,6 +4,7 @@
 // find the server (LUMBARA_TEST_* as scripts/bench.sh exports them), create a database of
 // its own, fill it, run the benchmarks, and drop the database again whatever happened.
 #include "KvDBModule.h"
+#include "KvFunctions.h"
 
 #include <QCoreApplication>
 #include <QProcessEnvironment>
@@ -63,4 +64,56 @@ inline int RunOnScratchDatabase(const char* program, std::unique_ptr<TKvDB>& db,
     db.reset();
     benchmark::Shutdown();
     return status;
+}
+
+// One of the words, chosen by the SQL expression hash.
+inline QString BenchPickWord(const QString& hash, const char* words) {
+    const QStringList list = QString::fromLatin1(words).split(QLatin1Char('|'));
+    QStringList quoted;
+    for (const QString& w : list)
+        quoted << Quote(w);
+    return QStringLiteral("ELT(1 + MOD(%1, %2), %3)").arg(hash).arg(list.size()).arg(quoted.join(u", "));
+}
+
+// `count` customers in all: after the walk-in one of a new database, made inside the server: people and a few
+// shops, with the addresses, telephones and occupations a town's customers have.
+inline void GenerateCustomers(TKvDB& db, int count) {
+    const QString person =
+        QStringLiteral("CONCAT(%1, ' ', %2)")
+            .arg(BenchPickWord(QStringLiteral("x.h"),
+                               "Budi|Agus|Joko|Slamet|Bambang|Rudi|Eko|Hendra|Wahyu|Yusuf|Siti|"
+                               "Dewi|Rina|Sri|Endang|Lina|Fitri|Yuni|Ratna|Wulan|Ani|Tini"),
+                 BenchPickWord(QStringLiteral("x.h DIV 23"),
+                               "Santoso|Wibowo|Susanto|Pratama|Hidayat|Setiawan|Purnomo|Saputra|"
+                               "Nugroho|Kurniawan|Wulandari|Handayani|Rahayu|Lestari|Permana|"
+                               "Hartono|Prasetyo|Utami|Maulana|Siregar|Lubis|Wijaya|Gunawan"));
+    const QString business =
+        QStringLiteral("CONCAT(%1, ' ', %2)")
+            .arg(BenchPickWord(QStringLiteral("x.h DIV 7"), "Toko|Warung|Kios|UD|Kantin"),
+                 BenchPickWord(QStringLiteral("x.h DIV 101"),
+                               "Sumber Rejeki|Makmur|Cahaya|Sinar|Mitra|Prima|Sentosa|"
+                               "Abadi|Jaya|Karya|Mandiri|Sejahtera"));
+    const QString insert =
+        QStringLiteral(
+            "INSERT INTO pelanggan (noktp, nama, jeniskelamin, alamat, telp, pekerjaan, idharga, maxpiutang) "
+            "SELECT CONCAT('3471', LPAD(MOD(x.h, 1000000), 6, '0'), LPAD(x.seq, 6, '0')), "
+            "IF(x.usaha, %1, %2), IF(MOD(x.h DIV 3, 2) = 1, 'Perempuan', 'Laki-laki'), "
+            "CONCAT('Jl. ', %3, ' No. ', 1 + MOD(x.h DIV 13, 150), ', ', %4), "
+            "CONCAT('0812', LPAD(MOD(x.h * 7, 100000000), 8, '0')), IF(x.usaha, 'Pedagang', %5), "
+            "IF(x.usaha, 2 + MOD(x.h DIV 29, 3), 1), IF(x.usaha, 2500000, 0) "
+            "FROM (SELECT seq, CRC32(CONCAT('pelanggan', seq)) AS h, "
+            "             MOD(CRC32(CONCAT('pelanggan', seq)), 10) < 2 AS usaha "
+            "      FROM seq_1_to_%6) x")
+            .arg(business, person,
+                 BenchPickWord(
+                     QStringLiteral("x.h DIV 11"),
+                     "Kaliurang|Magelang|Palagan|Monjali|Godean|Wonosari|Parangtritis|Solo|Gejayan|Seturan"),
+                 BenchPickWord(QStringLiteral("x.h DIV 19"),
+                               "Sleman|Ngaglik|Depok|Mlati|Kalasan|Banguntapan|Bantul|Yogyakarta|Gamping"),
+                 BenchPickWord(
+                     QStringLiteral("x.h DIV 31"),
+                     "Wiraswasta|Pegawai Negeri|Karyawan Swasta|Ibu Rumah Tangga|Guru|Mahasiswa|Petani"))
+            .arg(count - 1);
+    if (count > 1)
+        db.Execute(insert);
 }

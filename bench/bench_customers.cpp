@@ -40,56 +40,6 @@ struct Shop {
 };
 Shop shop;
 
-// One of the words, chosen by the SQL expression hash.
-QString pickWord(const QString& hash, const char* words) {
-    const QStringList list = QString::fromLatin1(words).split(QLatin1Char('|'));
-    QStringList quoted;
-    for (const QString& w : list)
-        quoted << Quote(w);
-    return QStringLiteral("ELT(1 + MOD(%1, %2), %3)").arg(hash).arg(list.size()).arg(quoted.join(u", "));
-}
-
-// Customers after the walk-in one, made inside the server: people and a few shops, with the
-// addresses, telephones and occupations a town's customers have.
-void generateCustomers(TKvDB& db, int count) {
-    const QString person =
-        QStringLiteral("CONCAT(%1, ' ', %2)")
-            .arg(pickWord(QStringLiteral("x.h"),
-                          "Budi|Agus|Joko|Slamet|Bambang|Rudi|Eko|Hendra|Wahyu|Yusuf|Siti|"
-                          "Dewi|Rina|Sri|Endang|Lina|Fitri|Yuni|Ratna|Wulan|Ani|Tini"),
-                 pickWord(QStringLiteral("x.h DIV 23"),
-                          "Santoso|Wibowo|Susanto|Pratama|Hidayat|Setiawan|Purnomo|Saputra|"
-                          "Nugroho|Kurniawan|Wulandari|Handayani|Rahayu|Lestari|Permana|"
-                          "Hartono|Prasetyo|Utami|Maulana|Siregar|Lubis|Wijaya|Gunawan"));
-    const QString business = QStringLiteral("CONCAT(%1, ' ', %2)")
-                                 .arg(pickWord(QStringLiteral("x.h DIV 7"), "Toko|Warung|Kios|UD|Kantin"),
-                                      pickWord(QStringLiteral("x.h DIV 101"),
-                                               "Sumber Rejeki|Makmur|Cahaya|Sinar|Mitra|Prima|Sentosa|"
-                                               "Abadi|Jaya|Karya|Mandiri|Sejahtera"));
-    const QString insert =
-        QStringLiteral(
-            "INSERT INTO pelanggan (noktp, nama, jeniskelamin, alamat, telp, pekerjaan, idharga, maxpiutang) "
-            "SELECT CONCAT('3471', LPAD(MOD(x.h, 1000000), 6, '0'), LPAD(x.seq, 6, '0')), "
-            "IF(x.usaha, %1, %2), IF(MOD(x.h DIV 3, 2) = 1, 'Perempuan', 'Laki-laki'), "
-            "CONCAT('Jl. ', %3, ' No. ', 1 + MOD(x.h DIV 13, 150), ', ', %4), "
-            "CONCAT('0812', LPAD(MOD(x.h * 7, 100000000), 8, '0')), IF(x.usaha, 'Pedagang', %5), "
-            "IF(x.usaha, 2 + MOD(x.h DIV 29, 3), 1), IF(x.usaha, 2500000, 0) "
-            "FROM (SELECT seq, CRC32(CONCAT('pelanggan', seq)) AS h, "
-            "             MOD(CRC32(CONCAT('pelanggan', seq)), 10) < 2 AS usaha "
-            "      FROM seq_1_to_%6) x")
-            .arg(business, person,
-                 pickWord(
-                     QStringLiteral("x.h DIV 11"),
-                     "Kaliurang|Magelang|Palagan|Monjali|Godean|Wonosari|Parangtritis|Solo|Gejayan|Seturan"),
-                 pickWord(QStringLiteral("x.h DIV 19"),
-                          "Sleman|Ngaglik|Depok|Mlati|Kalasan|Banguntapan|Bantul|Yogyakarta|Gamping"),
-                 pickWord(QStringLiteral("x.h DIV 31"),
-                          "Wiraswasta|Pegawai Negeri|Karyawan Swasta|Ibu Rumah Tangga|Guru|Mahasiswa|Petani"))
-            .arg(count - 1);
-    if (count > 1)
-        db.Execute(insert);
-}
-
 bool checkRows(benchmark::State& state, int rows) {
     if (rows == shop.customers)
         return true;
@@ -196,7 +146,7 @@ int main(int argc, char** argv) {
         [](TKvDB& db) {
             QElapsedTimer timer;
             timer.start();
-            generateCustomers(db, shop.customers);
+            GenerateCustomers(db, shop.customers);
             benchmark::AddCustomContext("customers", std::to_string(shop.customers));
             benchmark::AddCustomContext("customers_generated_in", std::to_string(timer.elapsed()) + " ms");
         });

@@ -18,6 +18,8 @@ PACKAGES=(
   # tests, screenshots, benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps imagemagick
   fonts-dejavu-core
+  # the tests' PDF printer, and reading what it printed
+  cups printer-driver-cups-pdf poppler-utils
 )
 
 missing=()

@@ -13,6 +13,7 @@
 #include "DataSupplier.h"
 #include "DataTermin.h"
 #include "DataTipe.h"
+#include "SettingProgram.h"
 
 // Each screen adds one line to the switch: `case <menu id>: return <its show routine>;`.
 TShowRoutine MenuShowRoutine(int menuId) {
@@ -43,6 +44,8 @@ TShowRoutine MenuShowRoutine(int menuId) {
         return ShowDataBank;
     case TfrmDataKategoriBarang::MenuId:
         return ShowDataKategoriBarang;
+    case TfrmSettingProgram::MenuId:
+        return ShowSettingProgram;
     default:
         return {};
     }

@@ -125,8 +125,9 @@ void LoadCompanyProfile(TKvDB* db) {
         const QString name = ds.fieldByName(QStringLiteral("nama")).asString();
         const QByteArray value = ds.fieldByName(QStringLiteral("nilai")).asBytes();
         if (name.compare(QLatin1String("logo"), Qt::CaseInsensitive) == 0) {
-            if (!value.isEmpty())
-                CompanyProfile().Logo = value;
+            // An empty value is a removed logo: keeping the old one in memory would show it on
+            // this workstation's reports and store it again with its next save.
+            CompanyProfile().Logo = value;
         } else {
             Parse(name, QString::fromUtf8(value));
         }

@@ -43,8 +43,8 @@ void Parse(const QString& name, const QString& text);
 QString CompanyLines();
 QString NumericLines();
 
-// Reads every `setting` row into the profile; a "logo" row replaces the logo only when it holds
-// bytes. db is the module's connection when null; without a connection EDatabaseError.
+// Reads every `setting` row into the profile; the "logo" row replaces the logo (an empty value
+// removes it). db is the module's connection when null; without a connection EDatabaseError.
 void LoadCompanyProfile(TKvDB* db = nullptr);
 // Writes the "company", "numeric" and "logo" rows in one transaction (or in the caller's).
 void SaveCompanyProfile(TKvDB* db = nullptr);

@@ -1,5 +1,7 @@
 #include "DataForm.h"
 
+#include "KvReports.h"
+
 #include "KvComponents.h"
 #include "KvDBModule.h"
 #include "KvDatasetModel.h"
@@ -333,8 +335,50 @@ void TfrmData::applyColumns() {
 void TfrmData::SetReport(const QString& templateFile, const QString& alias) {
     m_reportTemplate = templateFile;
     m_reportAlias = alias;
+    if (!templateFile.isEmpty()) {
+        if (!m_report) {
+            m_report = new TKvReport(this);
+            m_report->Dataset = qryDaftar;
+            m_report->PreviewIn = pnlData;
+            // Called directly rather than through the action, so that a failure stops the print.
+            m_report->OnPrepare = [this](TKvReport&) { PrepareReport(); };
+        }
+        m_report->FileName = templateFile;
+        m_report->Alias = alias;
+    }
     _Cetak->setVisible(reportAttached());
     UpdateActions();
+}
+
+void TfrmData::PreviewReport() {
+    if (m_report)
+        m_report->Preview();
+}
+
+bool TfrmData::previewShowing() const {
+    return m_report && m_report->IsShowing();
+}
+
+void TfrmData::ClosePreview() {
+    if (m_report)
+        m_report->ClosePreview();
+}
+
+void TfrmData::DesignReport() {
+    if (m_report)
+        m_report->Design();
+}
+
+void TfrmData::PrepareReport() {
+    if (!m_report)
+        return;
+    QStringList names = CompanyVariableNames();
+    QVariantList values = CompanyVariableValues();
+    names << QStringLiteral("Judul") << QStringLiteral("NamaUser");
+    values << windowTitle() << CurrentUser().nama;
+    m_report->SetVariables(names, values);
+    m_report->ClearDatasets();
+    m_report->AddDataset(CompanyDataset(), QStringLiteral("Company"));
 }
 
 void TfrmData::OpenList() {

@@ -20,6 +20,7 @@ class QTableView;
 class QTimer;
 class QToolButton;
 class TKvDatasetModel;
+class TKvReport;
 
 // One grid column a list screen defines: the field, its title and an optional width
 // (0 = sized to the contents).
@@ -95,6 +96,8 @@ public:
     virtual void SetReport(const QString& templateFile, const QString& alias);
     const QString& reportTemplate() const { return m_reportTemplate; }
     const QString& reportAlias() const { return m_reportAlias; }
+    // The attached report; null until SetReport names a template.
+    TKvReport* report() const { return m_report; }
 
     // Opens the list on its first row (re-reads it when open) and shows the row count.
     void OpenList();
@@ -148,16 +151,16 @@ protected:
     // Writes a row being edited before the list is re-read; TfrmDataDtl validates it first.
     virtual void PostEdits();
 
-    // --- report seam: empty until the report engine exists ------------------------------
-    virtual bool reportAttached() const { return false; }
-    // Shows the attached report's preview inside pnlData.
-    virtual void PreviewReport() {}
-    virtual bool previewShowing() const { return false; }
-    virtual void ClosePreview() {}
+    // --- report: the list's TKvReport, previewing inside pnlData -------------------------
+    virtual bool reportAttached() const { return m_report != nullptr; }
+    virtual void PreviewReport();
+    virtual bool previewShowing() const;
+    virtual void ClosePreview();
     // Opens the attached report's template in the designer (`_Layout`).
-    virtual void DesignReport() {}
-    // Report variables and the "Company" dataset (`_OnPrepareReport`).
-    virtual void PrepareReport() {}
+    virtual void DesignReport();
+    // Report variables and the "Company" dataset (`_OnPrepareReport`): the company texts,
+    // Judul (the screen's caption) and NamaUser.
+    virtual void PrepareReport();
 
     // Enables the actions by the rules of the list (current row, state, rights).
     virtual void UpdateActions();
@@ -196,6 +199,7 @@ private:
     bool m_syncing = false;
     QString m_reportTemplate;
     QString m_reportAlias;
+    TKvReport* m_report = nullptr;
 };
 
 // A master list opened modally as a picker. keyword "NewData" opens it straight into a new

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -31,6 +32,7 @@
 #include <QTextEdit>
 #include <QToolBox>
 #include <QValidator>
+#include <optional>
 
 namespace {
 
@@ -496,4 +498,45 @@ QString GetEditKeySQL(QLineEdit* edit, const QString& keyField) {
     if (isNumber && key.typeId() != QMetaType::QString)
         return QString::number(n);
     return Quote(key.toString());
+}
+
+// --- Files --------------------------------------------------------------------------------
+
+namespace {
+
+std::optional<QString>& nextOpenFileName() {
+    static std::optional<QString> next;
+    return next;
+}
+
+} // namespace
+
+QString QtFileFilter(const QString& filter) {
+    if (!filter.contains(QLatin1Char('|')))
+        return filter;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i].trimmed();
+        // Qt reads the patterns from the description's last "(...)"; a comma list there would
+        // be one pattern that matches nothing.
+        if (description.endsWith(QLatin1Char(')')) && description.contains(QLatin1Char('(')))
+            description = description.left(description.lastIndexOf(QLatin1Char('('))).trimmed();
+        const QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        filters << description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter) {
+    if (std::optional<QString>& next = nextOpenFileName(); next) {
+        const QString file = *next;
+        next.reset();
+        return file;
+    }
+    return QFileDialog::getOpenFileName(parent, caption, QString(), QtFileFilter(filter));
+}
+
+void SetNextOpenFileName(const QString& file) {
+    nextOpenFileName() = file;
 }

@@ -127,3 +127,15 @@ void ClearEditKey(QLineEdit* edit, const QString& keyField = QString());
 QVariant GetEditKey(QLineEdit* edit, const QString& keyField = QString());
 // The key as SQL text: a number as it is, other keys quoted, "null" when there is none.
 QString GetEditKeySQL(QLineEdit* edit, const QString& keyField = QString());
+
+// --- Files --------------------------------------------------------------------------------
+
+// The open-file dialog. filter is in the form "Description|*.a;*.b" (pairs may repeat, a
+// description's own "(...)" is replaced by the patterns) or already in Qt's form. Returns the
+// chosen file, or an empty text when the user cancels.
+QString GetOpenFileName(QWidget* parent, const QString& caption, const QString& filter);
+// The filter above in Qt's form: "Description (*.a *.b);;...".
+QString QtFileFilter(const QString& filter);
+// Test hook: the next GetOpenFileName returns file without showing a dialog (an empty text
+// stands for Cancel).
+void SetNextOpenFileName(const QString& file);

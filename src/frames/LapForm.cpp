@@ -1,5 +1,7 @@
 #include "LapForm.h"
 
+#include "KvReports.h"
+
 #include "KvComponents.h"
 #include "KvDBModule.h"
 #include "KvIcons.h"
@@ -120,6 +122,9 @@ TfrmLap::TfrmLap(QWidget* parent) : TfrmBase(parent) {
 
     m_query = std::make_unique<TKvDataset>(TKvDB::instance());
     m_query->setReadOnly(true);
+    m_report = new TKvReport(this);
+    m_report->Dataset = m_query.get();
+    m_report->PreviewIn = pnlData;
 }
 
 TfrmLap::~TfrmLap() = default;
@@ -142,11 +147,13 @@ void TfrmLap::SetReportCaption(const QString& caption) {
 void TfrmLap::SetReportAlias(const QString& alias) {
     if (alias != m_reportAlias)
         m_reportAlias = alias;
+    m_report->Alias = alias;
 }
 
 void TfrmLap::SetReportFile(const QString& templateFile) {
     if (templateFile != m_reportFile)
         m_reportFile = templateFile;
+    m_report->FileName = templateFile;
 }
 
 void TfrmLap::showEvent(QShowEvent* event) {
@@ -161,7 +168,34 @@ void TfrmLap::PrepareDatasetExecute() {
 }
 
 void TfrmLap::prepareVariables() {
-    m_variables = PeriodReportVariables(windowTitle(), pnlOptTanggal->period());
+    const TKvPeriod period = pnlOptTanggal->period();
+    m_variables = PeriodReportVariables(windowTitle(), period);
+    QStringList names = CompanyVariableNames();
+    QVariantList values = CompanyVariableValues();
+    for (auto it = m_variables.begin(); it != m_variables.end(); ++it) {
+        names << it.key();
+        values << it.value();
+    }
+    m_report->SetVariables(names, values);
+    m_report->ClearDatasets();
+    m_report->AddDataset(CompanyDataset(windowTitle(), period.from, period.to, CurrentUser().nama),
+                         QStringLiteral("Company"));
+}
+
+void TfrmLap::PreviewReport() {
+    m_report->Preview();
+}
+
+void TfrmLap::DesignReport() {
+    m_report->Design();
+}
+
+bool TfrmLap::previewShowing() const {
+    return m_report->IsShowing();
+}
+
+void TfrmLap::ClosePreview() {
+    m_report->ClosePreview();
 }
 
 void TfrmLap::runWithDataset(bool requireRows, const std::function<void()>& then) {

@@ -14,6 +14,7 @@ class QPushButton;
 class QToolButton;
 class TKvDataset;
 class TKvPeriodPanel;
+class TKvReport;
 class TKvRollOut;
 
 // The report screen: a roll-out of options at the left (the report menu, the period, preview
@@ -59,6 +60,7 @@ public:
     const QString& reportFile() const { return m_reportFile; }
     // The variables handed to the template: Judul, Tgl1, Tgl2, Tanggal1, Tanggal2, NamaUser.
     const QVariantMap& reportVariables() const { return m_variables; }
+    TKvReport* report() const { return m_report; }
 
     // Command handlers (the actions run them through RunCommand).
     virtual void CetakExecute();
@@ -70,11 +72,11 @@ protected:
     // The chosen report's statement for the period and options, opened with OpenReportQuery.
     virtual void BuildReportQuery() {}
 
-    // --- report seam: the report engine fills these in ------------------------------------
-    virtual void PreviewReport() {}
-    virtual void DesignReport() {}
-    virtual bool previewShowing() const { return false; }
-    virtual void ClosePreview() {}
+    // --- the report, previewing inside pnlData -------------------------------------------
+    virtual void PreviewReport();
+    virtual void DesignReport();
+    virtual bool previewShowing() const;
+    virtual void ClosePreview();
 
     void closeButtonClicked() override;
     void showEvent(QShowEvent* event) override;
@@ -90,4 +92,5 @@ private:
     QString m_reportFile;
     QString m_screenTitle;
     QVariantMap m_variables;
+    TKvReport* m_report = nullptr;
 };

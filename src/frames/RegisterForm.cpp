@@ -1,5 +1,7 @@
 #include "RegisterForm.h"
 
+#include "KvReports.h"
+
 #include "KvComponents.h"
 #include "KvDBModule.h"
 #include "KvDatasetModel.h"
@@ -432,4 +434,21 @@ void TfrmDataDtlOpt::UpdateActions() {
         _Posting->setEnabled(false);
     }
     _Reprint->setEnabled(_Reprint->isVisible() && mayPrint() && notEmpty);
+}
+
+void TfrmDataDtlOpt::PrepareReport() {
+    if (!report())
+        return;
+    const TKvPeriod p = period();
+    QStringList names = CompanyVariableNames();
+    QVariantList values = CompanyVariableValues();
+    const QVariantMap periodVariables = PeriodReportVariables(windowTitle(), p);
+    for (auto it = periodVariables.begin(); it != periodVariables.end(); ++it) {
+        names << it.key();
+        values << it.value();
+    }
+    report()->SetVariables(names, values);
+    report()->ClearDatasets();
+    report()->AddDataset(CompanyDataset(windowTitle(), p.from, p.to, CurrentUser().nama),
+                         QStringLiteral("Company"));
 }

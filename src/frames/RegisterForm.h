@@ -112,6 +112,9 @@ protected:
     virtual void GetDetailTotal();
     // The lines were read again (a screen sets its display formats here).
     virtual void AfterDetailOpen() {}
+    // The list report's variables (company, Judul, the period's dates, NamaUser) and the
+    // "Company" dataset with the same title, dates and user.
+    void PrepareReport() override;
 
     void UpdateActions() override;
 

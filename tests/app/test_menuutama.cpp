@@ -273,6 +273,7 @@ TEST_F(MenuUtamaTest, ScreensAUserMustSeeFirstOpenAfterLogin) {
         int reminders = 0;
         m_window->setReminderAtLogin([&reminders] { ++reminders; });
         m_window->setCompanyName([&c] { return c.company; });
+        m_window->setShowRoutine(3, probeRoutine(3)); // the real settings dialog is modal
         QSignalSpy setting(m_window->menuAction(3), &QAction::triggered);
         QSignalSpy pos(m_window->menuAction(20), &QAction::triggered);
         startLoggedIn([&c] { logInAs(c.level, QStringLiteral("Pengguna"), c.rights); });

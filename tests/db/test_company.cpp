@@ -102,8 +102,8 @@ TEST_F(Company, LogoBytesRoundTrip) {
     EXPECT_EQ(CompanyProfile().Logo, logo);
 }
 
-// Without a logo the row holds an empty value; loading an empty logo row keeps the logo in
-// memory, as the settings dialog expects.
+// Without a logo the row holds an empty value. Loading that row drops a logo another
+// workstation still holds in memory: else its next save would bring the removed logo back.
 TEST_F(Company, RemovedLogoIsSavedEmpty) {
     CompanyProfile().Logo = QByteArray("\xff\xd8", 2);
     SaveCompanyProfile(db());
@@ -112,9 +112,9 @@ TEST_F(Company, RemovedLogoIsSavedEmpty) {
     EXPECT_EQ(db()->OpenScalar("select length(nilai) from `setting` where nama='logo'", ftInteger).toInt(),
               0);
 
-    CompanyProfile().Logo = QByteArray("kept");
+    CompanyProfile().Logo = QByteArray("loaded before the removal");
     LoadCompanyProfile(db());
-    EXPECT_EQ(CompanyProfile().Logo, QByteArray("kept"));
+    EXPECT_TRUE(CompanyProfile().Logo.isEmpty());
 }
 
 // A save inside the caller's transaction is undone with it.

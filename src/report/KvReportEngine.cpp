@@ -1,0 +1,556 @@
+#include "KvReportEngine.h"
+
+#include "Decimal.h"
+#include "KvDataset.h"
+#include "KvExceptions.h"
+#include "KvFunctions.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QHash>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QUrl>
+
+#include <kainjow/mustache.hpp>
+
+namespace {
+
+namespace mu = kainjow::mustache;
+
+// Templates are laid out once at this resolution; every device then paints a scaled copy, so
+// that line and page breaks never depend on where the report goes.
+constexpr qreal LayoutDpi = 288;
+
+qreal mmToLayout(qreal mm) {
+    return mm / 25.4 * LayoutDpi;
+}
+
+// A 1x1 image that only lends its resolution to the layout.
+QPaintDevice* layoutDevice() {
+    static QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMeter = qRound(LayoutDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        return image;
+    }();
+    return &device;
+}
+
+const QString PageToken = QStringLiteral("%%KVPAGE%%");
+const QString PagesToken = QStringLiteral("%%KVPAGES%%");
+
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+
+bool isAmountField(TFieldType t) {
+    return t == ftBCD || t == ftFloat || t == ftCurrency;
+}
+
+// Amounts carry the lists' whole-rupiah format by default; a report shows their fractions
+// (a quantity of 1,5 kg must not print as 2). Any other format a screen sets is honoured.
+bool reportAmountRule(const TKvFieldDef& f) {
+    return isAmountField(f.type) && (f.displayFormat.isEmpty() || f.displayFormat == QLatin1String(",0."));
+}
+
+// Whole amounts without decimals, others with two places, in the workstation's separators.
+QString amountText(const Decimal& value) {
+    const bool whole = value.units() % Decimal::Scale == 0;
+    return FormatFloat(whole ? QStringLiteral(",0.") : QStringLiteral(",0.00"), value);
+}
+
+bool toDecimal(const QVariant& v, Decimal& out) {
+    if (!v.isValid() || v.isNull())
+        return false;
+    if (v.metaType() == QMetaType::fromType<Decimal>()) {
+        out = v.value<Decimal>();
+        return true;
+    }
+    bool ok = false;
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        out = Decimal(v.toLongLong());
+        return true;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        out = Decimal::fromDouble(v.toDouble());
+        return true;
+    default:
+        out = Decimal::fromString(v.toString(), &ok);
+        return ok;
+    }
+}
+
+QString variableText(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return QString();
+    Decimal d;
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return FormatDate(QStringLiteral("dd mmm yyyy"), v.toDate());
+    case QMetaType::QDateTime:
+        return FormatDate(QStringLiteral("dd mmm yyyy hh:nn"), v.toDateTime());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return amountText(Decimal::fromDouble(v.toDouble()));
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return FormatFloat(QStringLiteral(",0"), double(v.toLongLong()));
+    default:
+        if (v.metaType() == QMetaType::fromType<Decimal>() && toDecimal(v, d))
+            return amountText(d);
+        return v.toString();
+    }
+}
+
+// The text between <!--name--> and <!--/name-->, cut out of html; empty when absent.
+QString takeSection(QString& html, const QString& name) {
+    const QString open = QStringLiteral("<!--") + name + QStringLiteral("-->");
+    const QString close = QStringLiteral("<!--/") + name + QStringLiteral("-->");
+    const qsizetype start = html.indexOf(open, 0, Qt::CaseInsensitive);
+    if (start < 0)
+        return QString();
+    const qsizetype end = html.indexOf(close, start + open.size(), Qt::CaseInsensitive);
+    const qsizetype stop = end < 0 ? html.size() : end + close.size();
+    const QString inner = html.mid(start + open.size(), (end < 0 ? html.size() : end) - start - open.size());
+    html.remove(start, stop - start);
+    return inner;
+}
+
+QString styles(const QString& html) {
+    static const QRegularExpression re(QStringLiteral("<style[^>]*>.*?</style>"),
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption);
+    QString out;
+    for (auto it = re.globalMatch(html); it.hasNext();)
+        out += it.next().captured(0);
+    return out;
+}
+
+// Rewrites every tag name that matches a known name without regard to case into that name's
+// own spelling, so that templates need not care about letter case. A name spelt exactly as one
+// of the known names stays as it is: the field `satuan` of the dataset "Satuan" is both.
+QString normaliseNames(const QString& text, const QHash<QString, QString>& known,
+                       const QSet<QString>& exact) {
+    static const QRegularExpression tag(
+        QStringLiteral(R"(\{\{(\{?)(\s*)([#^/&]?)(\s*)([^}!>=\s][^}\s]*)(\s*)(\}?)\}\})"));
+    QString out;
+    out.reserve(text.size());
+    qsizetype last = 0;
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        QStringList parts = m.captured(5).split(u'.');
+        for (QString& p : parts)
+            if (!exact.contains(p))
+                p = known.value(p.toLower(), p);
+        out += QStringLiteral("{{") + m.captured(1) + m.captured(2) + m.captured(3) + m.captured(4) +
+               parts.join(u'.') + m.captured(6) + m.captured(7) + QStringLiteral("}}");
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+// "{{ Page }}" in any letter case becomes the page token before Mustache sees it.
+QString protectPageTags(QString html) {
+    static const QRegularExpression page(QStringLiteral(R"(\{\{\s*page\s*\}\})"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pages(QStringLiteral(R"(\{\{\s*pages\s*\}\})"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    html.replace(pages, PagesToken);
+    html.replace(page, PageToken);
+    return html;
+}
+
+struct Builder {
+    const TKvReportInput& input;
+    QHash<QString, QString> known; // lower-case name -> name
+    QSet<QString> exact;
+    QList<QPair<QString, QImage>> images;
+    QList<QPair<QString, QByteArray>> imageBytes;
+
+    void know(const QString& name) {
+        exact.insert(name);
+        if (!known.contains(name.toLower()))
+            known.insert(name.toLower(), name);
+    }
+
+    QString addImage(const QByteArray& bytes, const QString& url) {
+        QImage image;
+        if (bytes.isEmpty() || !image.loadFromData(bytes))
+            return QString();
+        images.append({url, image});
+        imageBytes.append({url, bytes});
+        return url;
+    }
+
+    mu::data rowData(const TKvDataset& ds, int row, const QString& source) {
+        mu::data obj{mu::data::type::object};
+        for (int c = 0; c < ds.fieldCount(); ++c) {
+            const TKvFieldDef& f = ds.fieldDef(c);
+            QString text;
+            if (f.type == ftBlob || f.type == ftBytes) {
+                const QString url = QStringLiteral("kvimage:%1/%2/%3").arg(source).arg(row).arg(f.name);
+                text = addImage(ds.value(row, c).toByteArray(), url);
+            } else {
+                text = ReportFieldText(ds, row, c);
+            }
+            obj.set(utf8(f.name), utf8(text));
+        }
+        obj.set("_no", std::to_string(row + 1));
+        return obj;
+    }
+
+    mu::data sums(const TKvDataset& ds) {
+        mu::data obj{mu::data::type::object};
+        for (int c = 0; c < ds.fieldCount(); ++c) {
+            const TKvFieldDef& f = ds.fieldDef(c);
+            if (!IsNumericField(f.type))
+                continue;
+            Decimal total;
+            for (int r = 0; r < ds.recordCount(); ++r) {
+                Decimal d;
+                if (toDecimal(ds.value(r, c), d))
+                    total = total + d;
+            }
+            QString text;
+            if (reportAmountRule(f))
+                text = amountText(total);
+            else if (!f.displayFormat.isEmpty())
+                text = FormatFloat(f.displayFormat, total);
+            else
+                text = total.toString();
+            obj.set(utf8(f.name), utf8(text));
+        }
+        return obj;
+    }
+
+    mu::data build() {
+        mu::data root{mu::data::type::object};
+        for (const TKvReportSource& src : input.datasets) {
+            if (src.name.isEmpty())
+                continue;
+            know(src.name);
+            know(src.name + QStringLiteral("_first"));
+            know(src.name + QStringLiteral("_sum"));
+            know(src.name + QStringLiteral("_count"));
+            mu::data list{mu::data::type::list};
+            mu::data first{mu::data::type::object};
+            mu::data total{mu::data::type::object};
+            int count = 0;
+            if (src.dataset && src.dataset->active()) {
+                const TKvDataset& ds = *src.dataset;
+                for (int c = 0; c < ds.fieldCount(); ++c)
+                    know(ds.fieldDef(c).name);
+                count = ds.recordCount();
+                for (int r = 0; r < count; ++r)
+                    list.push_back(rowData(ds, r, src.name));
+                if (count > 0)
+                    first = rowData(ds, 0, src.name);
+                total = sums(ds);
+            }
+            root.set(utf8(src.name), list);
+            root.set(utf8(src.name + QStringLiteral("_first")), first);
+            root.set(utf8(src.name + QStringLiteral("_sum")), total);
+            root.set(utf8(src.name + QStringLiteral("_count")), std::to_string(count));
+        }
+        know(QStringLiteral("_no"));
+        const QDateTime printed = input.printedAt.isValid() ? input.printedAt : QDateTime::currentDateTime();
+        know(QStringLiteral("TanggalCetak"));
+        root.set("TanggalCetak", utf8(FormatDate(QStringLiteral("dd/mm/yyyy hh:nn"), printed)));
+        know(QStringLiteral("Logo"));
+        const QString logo = addImage(input.logo, QStringLiteral("kvimage:logo"));
+        if (logo.isEmpty())
+            root.set("Logo", mu::data::type::bool_false);
+        else
+            root.set("Logo", utf8(logo));
+        // Variables last: a screen's variable wins over a built-in name.
+        for (const TKvReportVariable& v : input.variables) {
+            know(v.name);
+            if (v.value.typeId() == QMetaType::Bool)
+                root.set(utf8(v.name),
+                         v.value.toBool() ? mu::data::type::bool_true : mu::data::type::bool_false);
+            else
+                root.set(utf8(v.name), utf8(variableText(v.value)));
+        }
+        return root;
+    }
+};
+
+QString pageTexts(QString html, int page, int pages) {
+    html.replace(PageToken, QString::number(page));
+    html.replace(PagesToken, QString::number(pages));
+    return html;
+}
+
+void prepareDocument(QTextDocument& doc) {
+    doc.documentLayout()->setPaintDevice(layoutDevice());
+    doc.setDocumentMargin(0);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPointSizeF(9);
+    doc.setDefaultFont(font);
+}
+
+} // namespace
+
+TKvPaper ParsePaper(const QString& templateText) {
+    TKvPaper paper;
+    static const QRegularExpression meta(
+        QStringLiteral(R"(<meta\s+name\s*=\s*["']?(paper|margins)["']?\s+content\s*=\s*["']([^"']*)["'])"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString paperText, marginText;
+    for (auto it = meta.globalMatch(templateText); it.hasNext();) {
+        const auto m = it.next();
+        (m.captured(1).compare(QLatin1String("paper"), Qt::CaseInsensitive) == 0 ? paperText : marginText) =
+            m.captured(2).trimmed().toLower();
+    }
+    static const QRegularExpression custom(QStringLiteral(R"(^(\d+(?:[.,]\d+)?)\s*x\s*(\d+(?:[.,]\d+)?)$)"));
+    const auto number = [](QString s) { return s.replace(u',', u'.').toDouble(); };
+    if (paperText == QLatin1String("a4 landscape"))
+        paper.sizeMm = {297, 210};
+    else if (paperText == QLatin1String("a5 landscape"))
+        paper.sizeMm = {210, 148};
+    else if (paperText == QLatin1String("a5"))
+        paper.sizeMm = {148, 210};
+    else if (paperText == QLatin1String("roll80") || paperText == QLatin1String("roll58")) {
+        paper.roll = true;
+        paper.sizeMm = {paperText == QLatin1String("roll80") ? 80.0 : 58.0, 0};
+        // The printable width of common roll printers: 72 mm of 80, 48 mm of 58.
+        const qreal side = paperText == QLatin1String("roll80") ? 4 : 5;
+        paper.marginsMm = {side, 2, side, 2};
+    } else if (const auto m = custom.match(paperText); m.hasMatch())
+        paper.sizeMm = {number(m.captured(1)), number(m.captured(2))};
+    if (!marginText.isEmpty()) {
+        const QStringList parts =
+            marginText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        if (parts.size() == 4) // top right bottom left
+            paper.marginsMm = {number(parts[3]), number(parts[0]), number(parts[1]), number(parts[2])};
+        else if (parts.size() == 1)
+            paper.marginsMm = {number(parts[0]), number(parts[0]), number(parts[0]), number(parts[0])};
+    }
+    // A page must keep some room for its content.
+    if (paper.sizeMm.width() < 20)
+        paper.sizeMm.setWidth(20);
+    if (!paper.roll && paper.sizeMm.height() < 20)
+        paper.sizeMm.setHeight(20);
+    return paper;
+}
+
+QString ReportFieldText(const TKvDataset& dataset, int row, int column) {
+    const TKvFieldDef& f = dataset.fieldDef(column);
+    const QVariant& v = dataset.value(row, column);
+    if (reportAmountRule(f)) {
+        Decimal d;
+        return toDecimal(v, d) ? amountText(d) : QString();
+    }
+    return dataset.displayText(row, column);
+}
+
+TKvRenderedReport::~TKvRenderedReport() = default;
+
+std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input) {
+    std::unique_ptr<TKvRenderedReport> report(new TKvRenderedReport);
+    report->m_paper = ParsePaper(input.templateText);
+
+    Builder builder{input, {}, {}, {}, {}};
+    const mu::data data = builder.build();
+    const QString text = normaliseNames(protectPageTags(input.templateText), builder.known, builder.exact);
+    mu::mustache tmpl(utf8(text));
+    if (!tmpl.is_valid())
+        throw EKvError(QStringLiteral("Template laporan tidak bisa dibaca: ") +
+                       QString::fromStdString(tmpl.error_message()));
+    QString filled = QString::fromStdString(tmpl.render(data));
+    if (!tmpl.error_message().empty())
+        throw EKvError(QStringLiteral("Template laporan tidak bisa dibaca: ") +
+                       QString::fromStdString(tmpl.error_message()));
+    report->m_images = builder.images;
+    report->m_imageBytes = builder.imageBytes;
+    report->m_filledHtml = filled;
+    report->m_styles = styles(filled);
+    report->m_headerHtml = takeSection(filled, QStringLiteral("page-header"));
+    report->m_footerHtml = takeSection(filled, QStringLiteral("page-footer"));
+
+    const TKvPaper& paper = report->m_paper;
+    report->m_pageWidth = mmToLayout(paper.sizeMm.width());
+    const qreal bodyWidth =
+        report->m_pageWidth - mmToLayout(paper.marginsMm.left()) - mmToLayout(paper.marginsMm.right());
+
+    const auto marginalHeight = [&](const QString& html) -> qreal {
+        if (html.trimmed().isEmpty())
+            return 0;
+        auto doc = report->marginalDocument(html, 999);
+        return doc->size().height();
+    };
+    report->m_headerHeight = marginalHeight(report->m_headerHtml);
+    report->m_footerHeight = marginalHeight(report->m_footerHtml);
+
+    auto body = std::make_unique<QTextDocument>();
+    prepareDocument(*body);
+    report->addResources(body.get());
+    body->setHtml(filled);
+    const qreal vertical = mmToLayout(paper.marginsMm.top()) + mmToLayout(paper.marginsMm.bottom());
+    if (paper.roll) {
+        body->setTextWidth(bodyWidth);
+        report->m_bodyHeight = body->size().height();
+        report->m_pageHeight =
+            vertical + report->m_headerHeight + report->m_bodyHeight + report->m_footerHeight;
+        report->m_pageCount = 1;
+    } else {
+        report->m_pageHeight = mmToLayout(paper.sizeMm.height());
+        // Never less than a tenth of the page for the body, whatever the header and footer take.
+        report->m_bodyHeight =
+            std::max(report->m_pageHeight - vertical - report->m_headerHeight - report->m_footerHeight,
+                     report->m_pageHeight / 10);
+        body->setPageSize(QSizeF(bodyWidth, report->m_bodyHeight));
+        report->m_pageCount = std::max(1, body->pageCount());
+    }
+    report->m_body = std::move(body);
+    return report;
+}
+
+std::unique_ptr<QTextDocument> TKvRenderedReport::marginalDocument(const QString& html, int page) const {
+    auto doc = std::make_unique<QTextDocument>();
+    prepareDocument(*doc);
+    addResources(doc.get());
+    doc->setHtml(m_styles + pageTexts(html, page, m_pageCount));
+    doc->setTextWidth(m_pageWidth - mmToLayout(m_paper.marginsMm.left()) -
+                      mmToLayout(m_paper.marginsMm.right()));
+    return doc;
+}
+
+void TKvRenderedReport::addResources(QTextDocument* document) const {
+    for (const auto& [url, image] : m_images)
+        document->addResource(QTextDocument::ImageResource, QUrl(url), image);
+}
+
+QSizeF TKvRenderedReport::pageSizeMm() const {
+    return {m_paper.sizeMm.width(), m_pageHeight / LayoutDpi * 25.4};
+}
+
+QPageLayout TKvRenderedReport::pageLayout() const {
+    return QPageLayout(QPageSize(pageSizeMm(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+void TKvRenderedReport::paintPage(QPainter& painter, int page, qreal dpi) const {
+    if (page < 0 || page >= m_pageCount)
+        return;
+    painter.save();
+    painter.scale(dpi / LayoutDpi, dpi / LayoutDpi);
+    const qreal left = mmToLayout(m_paper.marginsMm.left());
+    const qreal top = mmToLayout(m_paper.marginsMm.top());
+    const qreal width = m_pageWidth - left - mmToLayout(m_paper.marginsMm.right());
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, Qt::black);
+
+    const auto drawMarginal = [&](const QString& html, qreal y, qreal height) {
+        if (height <= 0)
+            return;
+        auto doc = marginalDocument(html, page + 1);
+        painter.save();
+        painter.translate(left, y);
+        context.clip = QRectF(0, 0, width, height);
+        painter.setClipRect(context.clip);
+        doc->documentLayout()->draw(&painter, context);
+        painter.restore();
+    };
+    drawMarginal(m_headerHtml, top, m_headerHeight);
+
+    painter.save();
+    painter.translate(left, top + m_headerHeight);
+    painter.setClipRect(QRectF(0, 0, width, m_bodyHeight));
+    painter.translate(0, -page * m_bodyHeight);
+    context.clip = QRectF(0, page * m_bodyHeight, width, m_bodyHeight);
+    m_body->documentLayout()->draw(&painter, context);
+    painter.restore();
+
+    const qreal footerTop = m_paper.roll
+                                ? top + m_headerHeight + m_bodyHeight
+                                : m_pageHeight - mmToLayout(m_paper.marginsMm.bottom()) - m_footerHeight;
+    drawMarginal(m_footerHtml, footerTop, m_footerHeight);
+    painter.restore();
+}
+
+void TKvRenderedReport::paintAll(QPainter& painter, QPagedPaintDevice& device) const {
+    const qreal dpi = device.logicalDpiX();
+    // Printers may keep a hardware margin; the page's own margins are in the layout.
+    const QRectF paper = device.pageLayout().fullRectPixels(device.logicalDpiX());
+    const QRectF paint = device.pageLayout().paintRectPixels(device.logicalDpiX());
+    const QPointF offset = paper.topLeft() - paint.topLeft();
+    for (int page = 0; page < m_pageCount; ++page) {
+        if (page > 0)
+            device.newPage();
+        painter.save();
+        painter.translate(offset);
+        paintPage(painter, page, dpi);
+        painter.restore();
+    }
+}
+
+QImage TKvRenderedReport::pageImage(int page, int dpi) const {
+    const QSizeF mm = pageSizeMm();
+    QImage image(qRound(mm.width() / 25.4 * dpi), qRound(mm.height() / 25.4 * dpi), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    paintPage(painter, page, dpi);
+    return image;
+}
+
+QString TKvRenderedReport::html() const {
+    QString html = m_filledHtml;
+    html = pageTexts(html, 1, m_pageCount);
+    html.remove(QRegularExpression(QStringLiteral("<!--/?page-(header|footer)-->"),
+                                   QRegularExpression::CaseInsensitiveOption));
+    for (const auto& [url, bytes] : m_imageBytes) {
+        QImage image;
+        image.loadFromData(bytes);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        html.replace(url, QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64()));
+    }
+    return html;
+}
+
+QString TKvRenderedReport::plainText() const {
+    QStringList parts;
+    if (!m_headerHtml.trimmed().isEmpty())
+        parts << marginalDocument(m_headerHtml, 1)->toPlainText();
+    parts << m_body->toPlainText();
+    if (!m_footerHtml.trimmed().isEmpty())
+        parts << marginalDocument(m_footerHtml, 1)->toPlainText();
+    return parts.join(u'\n');
+}
+
+TKvTemplateNames TemplateNames(const TKvReportInput& input) {
+    TKvTemplateNames names;
+    for (const TKvReportVariable& v : input.variables)
+        names.variables << v.name;
+    names.variables << QStringLiteral("TanggalCetak") << QStringLiteral("Logo") << QStringLiteral("Page")
+                    << QStringLiteral("Pages");
+    for (const TKvReportSource& src : input.datasets) {
+        QStringList fields;
+        if (src.dataset)
+            for (int c = 0; c < src.dataset->fieldCount(); ++c)
+                fields << src.dataset->fieldDef(c).name;
+        fields << QStringLiteral("_no");
+        names.datasets.append({src.name, fields});
+    }
+    return names;
+}

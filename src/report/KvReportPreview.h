@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPrintPreviewWidget;
+class QPrinter;
+class QToolButton;
+class TKvDataset;
+class TKvRenderedReport;
+
+// The preview of a rendered report: a tool bar (pages, zoom, print, export, close) above the
+// pages. Embedded in a screen's panel or inside TKvPreviewDialog.
+class TKvReportPreview : public QWidget {
+    Q_OBJECT
+public:
+    enum TExport { exPdf, exOdt, exHtml, exCsv, exXlsx, exPng, exJpeg };
+
+    // dataset is the report's main dataset, which the CSV and XLSX exports write row by row.
+    TKvReportPreview(std::unique_ptr<TKvRenderedReport> report, TKvDataset* dataset, const QString& title,
+                     QWidget* parent = nullptr);
+    ~TKvReportPreview() override;
+
+    const TKvRenderedReport& report() const { return *m_report; }
+    const QString& title() const { return m_title; }
+    QPrintPreviewWidget* view() const { return m_view; }
+
+    int pageCount() const;
+    int currentPage() const; // from 1
+    void setCurrentPage(int page);
+    // A mouse-wheel movement (in eighths of a degree); horizontal with Shift.
+    void scrollBy(int delta, bool horizontal);
+
+    // Prints after the print dialog; false when the user cancelled or printing failed (shown).
+    bool printWithDialog();
+    // Asks for a file name and exports; false when the user cancelled or the export failed (shown).
+    bool exportAs(TExport kind);
+
+    // Test hooks. The print dialog is replaced by hook (true = print with the printer as the
+    // hook left it) while one is set; the save dialogs return the queued names first (an
+    // empty name: the user cancelled).
+    static void setPrintDialogHook(std::function<bool(QPrinter&)> hook);
+    static void setNextSaveFileName(const QString& fileName);
+
+    QToolButton* btnFirst = nullptr;
+    QToolButton* btnPrior = nullptr;
+    QLineEdit* edtPage = nullptr;
+    QLabel* lblPageCount = nullptr; // "dari N"
+    QToolButton* btnNext = nullptr;
+    QToolButton* btnLast = nullptr;
+    QToolButton* btnZoomIn = nullptr;
+    QToolButton* btnZoomOut = nullptr;
+    QToolButton* btnFitWidth = nullptr;
+    QToolButton* btnFitPage = nullptr;
+    QToolButton* btnPrint = nullptr;
+    QToolButton* btnExport = nullptr;
+    QToolButton* btnClose = nullptr;
+    QMenu* pmExport = nullptr;
+
+Q_SIGNALS:
+    // Tutup or Esc: whoever shows the preview closes it.
+    void closeRequested();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildToolBar();
+    void updatePageInfo();
+    void goToPage(int page);
+    QString askFileName(TExport kind);
+    void exportTo(TExport kind, const QString& path);
+
+    std::unique_ptr<TKvRenderedReport> m_report;
+    QPointer<TKvDataset> m_dataset;
+    QString m_title;
+    std::unique_ptr<QPrinter> m_printer; // the preview's pages; the print command uses its own
+    QPrintPreviewWidget* m_view = nullptr;
+};
+
+// The modal preview window: "Pratinjau - " and the report's title.
+class TKvPreviewDialog : public QDialog {
+    Q_OBJECT
+public:
+    // Takes the preview over as its only content.
+    explicit TKvPreviewDialog(TKvReportPreview* preview, QWidget* parent = nullptr);
+    TKvReportPreview* preview() const { return m_preview; }
+
+private:
+    TKvReportPreview* m_preview;
+};

@@ -1,0 +1,470 @@
+// The statements behind the printed notes, against the real server: rows and computed amounts of
+// every document kind on a small shop, missing and hostile numbers, and the templates' field names.
+#include "Decimal.h"
+#include "KvDBModule.h"
+#include "KvNotaSQL.h"
+#include "PrintQt.h"
+#include "TestServer.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <utility>
+
+namespace {
+
+// A document of each kind; the amounts are worked out beside the rows.
+const char* const Fixture = R"SQL(
+INSERT INTO satuan (idsatuan, kode, satuan) VALUES (1, 'PCS', 'Pcs'), (2, 'BOX', 'Box');
+INSERT INTO gudang (idgudang, asalgudang) VALUES (1, 'Toko'), (2, 'Gudang Utama'), (3, 'BS');
+INSERT INTO karyawan (idkaryawan, nik, nama, alamat) VALUES (1, 'K001', 'Budi Santoso', 'Jl. Karyawan 9');
+INSERT INTO pelanggan (idpelanggan, noktp, nama, alamat) VALUES (2, 'KTP2', 'Toko Maju', 'Jl. Melati 3');
+INSERT INTO supplier (idsupplier, nama, alamat) VALUES (1, 'CV Sumber Rejeki', 'Jl. Pasar 1');
+INSERT INTO barang (kodebarang, kode, nama, grup, idsatuan) VALUES
+ ('B0000001', 'SABUN', 'Sabun Mandi', 'Barang', 1), ('B0000002', 'SHAMPO', 'Shampo', 'Barang', 1),
+ ('B0000003', 'SIKAT', 'Sikat Gigi', 'Barang', 1), ('B0000004', 'ONGKIR', 'Ongkos Kirim', 'Jasa', 1);
+
+-- Invoice: lines 17,000 + 51,000 (after a cascaded 2,000 a unit) + a 5,000 service = 73,000;
+-- header 5 % (3,650) + 600 + cascaded 1,000 off, 10 % tax on 67,750 = 6,775: total 74,525.
+INSERT INTO jual (nonota, nofaktur, tanggal, idkaryawan, idpelanggan, idgudang, idtermin, jatuhtempo,
+ subtotal, diskpersen, disknominal, disknilai, diskabc, diskabcnominal, pajakpersen, pajaknominal, memo,
+ iduser, posting) VALUES
+ ('JL0000001', 'F-001', '2024-03-05', 1, 2, 1, 3, '2024-03-12', 73000, 5, 3650, 600, '2', 1000, 10, 6775,
+  'Kirim pagi', 1, 1);
+INSERT INTO jualdetail (nonota, nourut, kodebarang, namabarang, qty, idsatuan, hargajual, diskpersen,
+ disknominal, disknilai, diskabc, diskabcnominal, memo) VALUES
+ ('JL0000001', 1, 'B0000001', 'Sabun Mandi', 2, 1, 10000, 10, 1000, 500, '0', 0, 'baris satu'),
+ ('JL0000001', 2, 'B0000002', 'Shampo', 3, 2, 20000, 0, 0, 1000, '10', 2000, NULL),
+ ('JL0000001', 3, 'B0000004', 'Ongkos Kirim', 1, 1, 5000, 0, 0, 0, '0', 0, NULL);
+-- Services only.
+INSERT INTO jual (nonota, tanggal, idpelanggan, idtermin, subtotal) VALUES ('JL0000002', '2024-03-05', 1, 1, 5000);
+INSERT INTO jualdetail (nonota, nourut, kodebarang, namabarang, qty, idsatuan, hargajual) VALUES
+ ('JL0000002', 1, 'B0000004', 'Ongkos Kirim', 1, 1, 5000);
+-- Outside March, for the ranking.
+INSERT INTO jual (nonota, tanggal, idpelanggan, idtermin, subtotal) VALUES ('JL0000003', '2024-04-02', 1, 1, 100000);
+INSERT INTO jualdetail (nonota, nourut, kodebarang, namabarang, qty, idsatuan, hargajual) VALUES
+ ('JL0000003', 1, 'B0000003', 'Sikat Gigi', 100, 1, 1000);
+-- A number with a quote in it.
+INSERT INTO jual (nonota, tanggal, idpelanggan, idtermin, subtotal) VALUES ('JL''0001', '2024-03-05', 1, 1, 0);
+INSERT INTO jualdetail (nonota, nourut, kodebarang, namabarang, qty, idsatuan, hargajual) VALUES
+ ('JL''0001', 1, 'B0000001', 'Sabun Mandi', 0, 1, 0);
+
+-- POS: 12,345 + 4 x 8,500 = 46,345, 1,000 off: 45,345, rounded by -45 to 45,300; paid 50,000.
+INSERT INTO jual (nonota, tanggal, idpelanggan, idtermin, iduser, subtotal, disknilai, pembulatan, bayar)
+ VALUES ('JP0000001', '2024-03-06 10:15:00', 1, 1, 2, 46345, 1000, -45, 50000);
+INSERT INTO jualdetail (nonota, nourut, kodebarang, namabarang, qty, idsatuan, hargajual, diskpersen,
+ disknominal, disknilai, diskabc, diskabcnominal) VALUES
+ ('JP0000001', 1, 'B0000001', 'Sabun Mandi', 3, 1, 4115, 0, 0, 0, '0', 0),
+ ('JP0000001', 2, 'B0000002', 'Shampo', 4, 1, 10000, 10, 1000, 0, '5', 500);
+
+-- Purchase: 75,000 + 95,000 = 170,000; 10 % (17,000) + 3,000 + cascaded 1,500 off, tax 16,335.
+-- Its lines were entered Shampo first; the goods keys sort the other way round.
+INSERT INTO beli (nofaktur, nonota, tanggal, idsupplier, idkaryawan, idgudang, idtermin, jatuhtempo,
+ subtotal, diskpersen, disknominal, disknilai, diskabc, diskabcnominal, pajakpersen, pajaknominal, posting)
+ VALUES ('BL0000001', 'INV-77', '2024-03-04', 1, 1, 2, 3, '2024-03-11', 170000, 10, 17000, 3000, '1', 1500,
+  11, 16335, 1);
+INSERT INTO belidetail (nofaktur, nourut, kodebarang, namabarang, qty, idsatuan, hargabeli, diskpersen,
+ disknominal, disknilai, diskabc, diskabcnominal, hargajual) VALUES
+ ('BL0000001', 1, 'B0000002', 'Shampo', 10, 1, 8000, 5, 400, 100, '0', 0, 12000),
+ ('BL0000001', 2, 'B0000001', 'Sabun Mandi', 2, 2, 50000, 0, 0, 0, '5', 2500, 60000);
+INSERT INTO beli (nofaktur, nonota, tanggal, idsupplier, jatuhtempo, subtotal) VALUES
+ ('BL0000002', 'INV-70', '2024-02-01', 1, '2024-03-01', 50000);
+
+INSERT INTO stoktaking (nostoktaking, tanggal, idtipe, memo, total, idkaryawan) VALUES
+ ('ST0000001', '2024-03-06', 5, 'Hitung ulang', 15000, 1);
+INSERT INTO stoktaking_detail (nostoktaking, nourut, kodebarang, idgudang, namabarang, qty, idsatuan, harga, memo)
+ VALUES ('ST0000001', 2, 'B0000001', 1, 'Sabun Mandi', -2, 1, 5000, 'rusak'),
+ ('ST0000001', 1, 'B0000003', 2, 'Sikat Gigi', 1, 1, 25000, NULL);
+
+INSERT INTO mutasistok (nomutasistok, tanggal, idgudang_asal, idgudang_tujuan, memo, idkaryawan) VALUES
+ ('MT0000001', '2024-03-07', 1, 2, 'Isi rak', 1);
+INSERT INTO mutasistok_detail (nomutasistok, kodebarang, qty, idsatuan) VALUES
+ ('MT0000001', 'B0000001', 5, 1), ('MT0000001', 'B0000003', 1, 2);
+
+INSERT INTO returjual (noreturjual, tanggal, nonota, idkaryawan, idgudangretur, memo) VALUES
+ ('RJ0000001', '2024-03-09', 'JL0000001', 1, 3, 'Kemasan rusak');
+INSERT INTO returjual_detail (noreturjual, kodebarang, qty, idsatuan) VALUES ('RJ0000001', 'B0000001', 1, 1);
+INSERT INTO returbeli (noreturbeli, tanggal, nofaktur, idkaryawan, idgudang, memo) VALUES
+ ('RB0000001', '2024-03-10', 'BL0000001', 1, 2, 'Kedaluwarsa');
+INSERT INTO returbeli_detail (noreturbeli, kodebarang, qty, idsatuan) VALUES ('RB0000001', 'B0000002', 2, 1);
+
+INSERT INTO pembayaran (idpembayaran, tanggal, idsupplier, noreferensi, memo) VALUES
+ ('PH0000001', '2024-03-20', 1, 'TRF-1', 'Transfer BCA');
+INSERT INTO pembayaran_penyelesaian (idpembayaran, nourut, nofaktur, saldo, bayar) VALUES
+ ('PH0000001', 1, 'BL0000001', 164835, 100000), ('PH0000001', 2, 'BL0000002', 50000, 50000);
+INSERT INTO penerimaan (idpenerimaan, tanggal, idpelanggan, noreferensi) VALUES ('PP0000001', '2024-03-21', 2, 'KW-5');
+INSERT INTO penerimaan_penyelesaian (idpenerimaan, nourut, nonota, saldo, bayar) VALUES
+ ('PP0000001', 1, 'JL0000001', 74525, 74525);
+
+INSERT INTO penukaran_pelanggan (nopenukaranpelanggan, nopenjualan, idpelanggan, pengembalian, tglpengembalian,
+ penukaran, tglpenukaran, idgudangstandart, idgudangbs, catatan, idkaryawan) VALUES
+ ('PBB0000001', 'JL0000001', 2, 1, '2024-03-07', 1, '2024-03-08', 1, 3, 'Tukar warna', 1),
+ ('PBB0000002', 'JL0000001', 2, 1, '2024-03-07', 0, NULL, NULL, 3, NULL, 1);
+INSERT INTO penukaran_pelanggan_bs (nopenukaranpelanggan, kodebarang, nourut, idsatuan, qty, harga) VALUES
+ ('PBB0000001', 'B0000002', 1, 2, 1, 17000), ('PBB0000001', 'B0000001', 2, 1, 2, 9000),
+ ('PBB0000002', 'B0000003', 1, 1, 1, 20000);
+INSERT INTO penukaran_pelanggan_standart (nopenukaranpelanggan, kodebarang, nourut, idsatuan, qty, harga) VALUES
+ ('PBB0000001', 'B0000001', 1, 1, 2, 9000);
+INSERT INTO penukaran_supplier (nopenukaransupplier, nopembelian, idsupplier, pengembalian, tglpengembalian,
+ penukaran, tglpenukaran, idgudangstandart, idgudangbs, idkaryawan) VALUES
+ ('PBS0000001', 'BL0000001', 1, 1, '2024-03-12', 1, '2024-03-14', 2, 3, 1);
+INSERT INTO penukaran_supplier_bs (nopenukaransupplier, kodebarang, nourut, idsatuan, qty, harga) VALUES
+ ('PBS0000001', 'B0000002', 1, 1, 3, 8000);
+INSERT INTO penukaran_supplier_standart (nopenukaransupplier, kodebarang, nourut, idsatuan, qty, harga) VALUES
+ ('PBS0000001', 'B0000002', 1, 1, 2, 8000), ('PBS0000001', 'B0000003', 2, 1, 1, 8000);
+
+-- Today's hand-over and yesterday's.
+INSERT INTO lapkasir (id, iduser, tanggal, saldosebelum, saldopenjualan, saldosebenarnya, userdiberi) VALUES
+ (7, 2, CONCAT(CURDATE(), ' 09:30:00'), 50000, 200000, 249000, 1),
+ (8, 2, CONCAT(CURDATE() - INTERVAL 1 DAY, ' 09:30:00'), 0, 10000, 10000, 1);
+)SQL";
+
+// The ranking clause the sales register hands over: goods of March, most sold first.
+const QString MarchTopTwo = QStringLiteral(" WHERE DATE(j.`tanggal`) BETWEEN '2024-03-01' AND '2024-03-31' "
+                                           " GROUP BY jd.`namabarang`  ORDER BY jumlahlaku DESC LIMIT 2");
+
+using Fields = QList<std::pair<QString, QString>>;
+
+// A field's value as text: amounts without trailing zeros, dates in ISO form, "NULL", or
+// "<none>" when the result has no such column.
+QString text(const TKvDataset& ds, int row, const QString& field) {
+    const int col = ds.fieldIndex(field);
+    if (col < 0)
+        return QStringLiteral("<none>");
+    const QVariant& v = ds.value(row, col);
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>().toString();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().toString(Qt::ISODate);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    return v.toString();
+}
+
+} // namespace
+
+class NotaSQL : public ShopDbTest {
+protected:
+    static void SetUpTestSuite() {
+        ShopDbTest::SetUpTestSuite();
+        if (!db())
+            return;
+        db()->RunScript(QString::fromUtf8(Fixture));
+        s_today = db()->OpenScalar(QStringLiteral("SELECT CURDATE()"), ftDate).toDate();
+    }
+
+    static std::unique_ptr<TKvDataset> nota(NDokumen kind, const QString& key, QDate date = QDate()) {
+        auto ds = std::make_unique<TKvDataset>(db());
+        ds->setReadOnly(true);
+        ds->setSQL(NotaQuerySQL(kind, key, date.isValid() ? date : s_today));
+        ds->open();
+        return ds;
+    }
+
+    static QDate s_today;
+};
+
+QDate NotaSQL::s_today;
+
+// Each kind's rows in order, and on every row the header fields and computed totals.
+TEST_F(NotaSQL, RowsAndComputedColumnsOfEveryKind) {
+    const struct {
+        const char* name;
+        NDokumen kind;
+        QString key;
+        Fields header;       // the same on every row
+        QList<Fields> lines; // one entry per expected row
+    } cases[] = {
+        {"sales invoice",
+         dokJual,
+         "JL0000001",
+         {{"nofaktur", "F-001"},
+          {"tanggal", "2024-03-05 00:00"},
+          {"jatuhtempo", "2024-03-12 00:00"},
+          {"termin", "Kredit 7 Hari"},
+          {"namapelanggan", "Toko Maju"},
+          {"alamat", "Jl. Melati 3"},
+          {"namakaryawan", "Budi Santoso"},
+          {"memonota", "Kirim pagi"},
+          // The lines' amounts after their percent and plain discounts: 17,000 + 57,000 + 5,000.
+          {"subtotal1", "79000"},
+          {"disktotal", "4550"}, // 600 + 5 % of subtotal1
+          {"subtotalnota", "73000"},
+          {"disktotalnota", "5250"},
+          {"diskpersennota", "5"},
+          {"pajaknominal", "6775"},
+          {"total", "74525"},
+          {"posting", "1"}},
+         {{{"nourut", "1"},
+           {"kode", "SABUN"},
+           {"satuan", "Pcs"},
+           {"memo", "baris satu"},
+           {"subtotalperitem", "17000"},
+           {"disktotalperitem", "3000"},
+           {"subtotal", "17000"}},
+          {{"nourut", "2"},
+           {"kode", "SHAMPO"},
+           {"satuan", "Box"},
+           {"subtotalperitem", "51000"},
+           {"disktotalperitem", "9000"},
+           {"subtotal", "57000"}},
+          {{"nourut", "3"}, {"kode", "ONGKIR"}, {"subtotalperitem", "5000"}, {"subtotal", "5000"}}}},
+        {"delivery note: the goods lines of the invoice",
+         dokSuratJalan,
+         "JL0000001",
+         {{"namapelanggan", "Toko Maju"},
+          {"alamat", "Jl. Melati 3"},
+          {"subtotal1", "79000"},
+          {"total", "74525"}},
+         {{{"kode", "SABUN"}, {"qty", "2"}, {"satuan", "Pcs"}},
+          {{"kode", "SHAMPO"}, {"qty", "3"}, {"satuan", "Box"}}}},
+        {"POS receipt",
+         dokPenjualanPOS,
+         "JP0000001",
+         {{"subtotal1", "46345"},
+          {"disktotal", "1000"},
+          {"total", "45345"},
+          {"pembulatan", "-45"},
+          {"totalbayar", "45300"},
+          {"bayar", "50000"},
+          {"kembali", "4700"},
+          {"termin", "Tunai"}},
+         {{{"kode", "SABUN"}, {"subtotalperitem", "12345"}, {"subtotal", "12345"}},
+          {{"kode", "SHAMPO"}, {"disktotalperitem", "6000"}, {"subtotal", "34000"}}}},
+        {"purchase, lines in their entered order",
+         dokBeli,
+         "BL0000001",
+         {{"nonota", "INV-77"},
+          {"namasupplier", "CV Sumber Rejeki"},
+          {"alamat", "Jl. Pasar 1"},
+          {"namagudang", "Gudang Utama"},
+          {"termin", "Kredit 7 Hari"},
+          {"subtotalnota", "170000"},
+          {"disknominalnota", "17000"},
+          {"disktotal", "20000"},
+          {"disktotalnota", "21500"},
+          {"total", "150000"},
+          {"totalbeli", "164835"}},
+         {{{"kode", "SHAMPO"}, {"hargabeli", "8000"}, {"disktotalperitem", "5000"}, {"subtotal", "75000"}},
+          {{"kode", "SABUN"}, {"satuan", "Box"}, {"disktotalperitem", "5000"}, {"subtotal", "95000"}}}},
+        {"stock adjustment",
+         dokPenyesuaian,
+         "ST0000001",
+         {{"tipe", "Stok Opname"}, {"total", "15000"}},
+         {{{"kode", "SIKAT"}, {"asalgudang", "Gudang Utama"}, {"qty", "1"}, {"harga", "25000"}},
+          {{"kode", "SABUN"}, {"asalgudang", "Toko"}, {"qty", "-2"}, {"satuan", "Pcs"}}}},
+        {"stock transfer",
+         dokMutasi,
+         "MT0000001",
+         {{"gudangasal", "Toko"}, {"gudangtujuan", "Gudang Utama"}, {"namakaryawan", "Budi Santoso"}},
+         {{{"kode", "SABUN"}, {"namabarang", "Sabun Mandi"}, {"qty", "5"}, {"satuan", "Pcs"}},
+          {{"kode", "SIKAT"}, {"qty", "1"}, {"satuan", "Box"}}}},
+        {"sales return",
+         dokReturJual,
+         "RJ0000001",
+         {{"nonota", "JL0000001"},
+          {"tanggaljual", "2024-03-05 00:00"},
+          {"namapelanggan", "Toko Maju"},
+          {"alamat", "Jl. Melati 3"},
+          {"asalgudang", "BS"},
+          {"namakaryawan", "Budi Santoso"}},
+         {{{"kode", "SABUN"}, {"namabarang", "Sabun Mandi"}, {"qty", "1"}, {"satuan", "Pcs"}}}},
+        {"purchase return",
+         dokReturBeli,
+         "RB0000001",
+         {{"tanggalbeli", "2024-03-04"},
+          {"namasupplier", "CV Sumber Rejeki"},
+          {"alamat", "Jl. Pasar 1"},
+          {"asalgudang", "Gudang Utama"}},
+         {{{"kode", "SHAMPO"}, {"qty", "2"}}}},
+        {"supplier payment: the payment's date apart from the invoices'",
+         dokPembayaranHutang,
+         "PH0000001",
+         {{"tanggal", "2024-03-20"}, {"nama", "CV Sumber Rejeki"}, {"noreferensi", "TRF-1"}},
+         {{{"nofaktur", "BL0000001"},
+           {"nonota", "INV-77"},
+           {"tanggalbeli", "2024-03-04"},
+           {"jatuhtempo", "2024-03-11 00:00"},
+           {"bayar", "100000"}},
+          {{"nofaktur", "BL0000002"},
+           {"nonota", "INV-70"},
+           {"tanggalbeli", "2024-02-01"},
+           {"bayar", "50000"}}}},
+        {"customer receipt",
+         dokPenerimaanPiutang,
+         "PP0000001",
+         {{"tanggal", "2024-03-21"}, {"nama", "Toko Maju"}},
+         {{{"nonota", "JL0000001"},
+           {"nofaktur", "F-001"},
+           {"tanggaljual", "2024-03-05 00:00"},
+           {"bayar", "74525"}}}},
+        {"customer exchange: give-back lines, then replacements",
+         dokTukarPelanggan,
+         "PBB0000001",
+         {{"namapelanggan", "Toko Maju"},
+          {"alamat", "Jl. Melati 3"},
+          {"gudangbs", "BS"},
+          {"gudangstandard", "Toko"},
+          {"tglpenukaran", "2024-03-08"}},
+         {{{"jenis", "Dikembalikan"}, {"kode", "SHAMPO"}, {"satuan", "Box"}, {"subtotal", "17000"}},
+          {{"jenis", "Dikembalikan"}, {"kode", "SABUN"}, {"qty", "2"}, {"subtotal", "18000"}},
+          {{"jenis", "Pengganti"}, {"kode", "SABUN"}, {"harga", "9000"}, {"subtotal", "18000"}}}},
+        {"customer exchange without replacement",
+         dokTukarPelanggan,
+         "PBB0000002",
+         {{"gudangstandard", "NULL"}, {"tglpenukaran", "NULL"}},
+         {{{"jenis", "Dikembalikan"}, {"namabarang", "Sikat Gigi"}, {"subtotal", "20000"}}}},
+        {"supplier exchange",
+         dokTukarSupplier,
+         "PBS0000001",
+         {{"namasupplier", "CV Sumber Rejeki"}, {"gudangstandard", "Gudang Utama"}},
+         {{{"jenis", "Dikembalikan"}, {"kode", "SHAMPO"}, {"subtotal", "24000"}},
+          {{"jenis", "Pengganti"}, {"kode", "SHAMPO"}, {"subtotal", "16000"}},
+          {{"jenis", "Pengganti"}, {"kode", "SIKAT"}, {"subtotal", "8000"}}}},
+        {"cashier report of today",
+         dokLapKasir,
+         "7",
+         {{"nama", "Kasir"}, {"diberikankepada", "Administrator"}, {"saldosebenarnya", "249000"}},
+         {Fields{}}},
+        {"best sellers of March",
+         dokRating,
+         MarchTopTwo,
+         {},
+         {{{"namabarang", "Shampo"}, {"jumlahlaku", "7"}},
+          {{"namabarang", "Sabun Mandi"}, {"jumlahlaku", "5"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto ds = nota(c.kind, c.key);
+        ASSERT_EQ(ds->recordCount(), c.lines.size());
+        for (int row = 0; row < ds->recordCount(); ++row) {
+            SCOPED_TRACE(row);
+            for (const auto& [field, value] : c.header)
+                EXPECT_EQ(text(*ds, row, field), value) << field.toStdString();
+            for (const auto& [field, value] : c.lines[row])
+                EXPECT_EQ(text(*ds, row, field), value) << field.toStdString();
+        }
+    }
+}
+
+TEST_F(NotaSQL, DeliveryNoteOfServicesOnlyIsEmpty) {
+    EXPECT_EQ(nota(dokJual, "JL0000002")->recordCount(), 1);
+    EXPECT_EQ(nota(dokSuratJalan, "JL0000002")->recordCount(), 0);
+}
+
+TEST_F(NotaSQL, CashierReportOnlyOfTheGivenDay) {
+    EXPECT_EQ(nota(dokLapKasir, "8")->recordCount(), 0);
+    const auto yesterday = nota(dokLapKasir, "8", s_today.addDays(-1));
+    ASSERT_EQ(yesterday->recordCount(), 1);
+    EXPECT_EQ(text(*yesterday, 0, "saldopenjualan"), "10000");
+}
+
+TEST_F(NotaSQL, RankingTakesTheCallersClauseAsItIs) {
+    const auto ds = nota(dokRating, " WHERE DATE(j.`tanggal`) BETWEEN '2024-03-01' AND '2024-03-31' "
+                                    " GROUP BY jd.`namabarang`  ORDER BY jumlahlaku ASC");
+    ASSERT_EQ(ds->recordCount(), 3); // April's goods are left out
+    EXPECT_EQ(text(*ds, 0, "namabarang"), "Ongkos Kirim");
+    EXPECT_EQ(text(*ds, 0, "jumlahlaku"), "2");
+    EXPECT_EQ(text(*ds, 2, "namabarang"), "Shampo");
+}
+
+// A number that does not (or no longer) exist gives no row; quotes in a key stay inside the literal.
+TEST_F(NotaSQL, MissingDeletedAndQuotedNumbers) {
+    db()->RunScript(
+        "INSERT INTO jual (nonota, tanggal, subtotal) VALUES ('JL0000009', '2024-03-05', 1000);"
+        "INSERT INTO jualdetail (nonota, nourut, kodebarang, namabarang, qty, idsatuan, hargajual)"
+        " VALUES ('JL0000009', 1, 'B0000001', 'Sabun Mandi', 1, 1, 1000);");
+    EXPECT_EQ(nota(dokJual, "JL0000009")->recordCount(), 1);
+    db()->RunScript(
+        "DELETE FROM jualdetail WHERE nonota='JL0000009'; DELETE FROM jual WHERE nonota='JL0000009';");
+    EXPECT_EQ(nota(dokJual, "JL0000009")->recordCount(), 0);
+
+    const auto quoted = nota(dokJual, "JL'0001");
+    ASSERT_EQ(quoted->recordCount(), 1);
+    EXPECT_EQ(text(*quoted, 0, "nonota"), "JL'0001");
+
+    for (int k = 1; k <= DokumenCount; ++k) {
+        const auto kind = NDokumen(k);
+        if (kind == dokBarang || kind == dokRating)
+            continue;
+        SCOPED_TRACE(k);
+        for (const QString key : {"XX9999999", "JL0000001' OR '1'='1", "' OR ''='"})
+            EXPECT_EQ(nota(kind, key)->recordCount(), 0) << key.toStdString();
+    }
+}
+
+TEST_F(NotaSQL, KindsWithoutANote) {
+    for (const int k : {0, int(dokBarang), DokumenCount + 1}) {
+        EXPECT_TRUE(NotaQuerySQL(NDokumen(k), "JL0000001", s_today).isEmpty()) << k;
+        EXPECT_TRUE(NotaTemplateName(NDokumen(k)).isEmpty()) << k;
+    }
+}
+
+// Every template exists, its sections are closed, and each field it prints is a column of its
+// kind's statement that is not ambiguous (any second column of that name holds the same value).
+TEST_F(NotaSQL, TemplatesPrintOnlyFieldsOfTheirStatement) {
+    const QSet<QString> variables = {"namaperusahaan", "alamatperusahaan",
+                                     "telpperusahaan", "logo",
+                                     "tanggalcetak",   "page",
+                                     "pages",          "_no",
+                                     "nota_count"};
+    const QMap<NDokumen, QString> keys = {{dokJual, "JL0000001"},
+                                          {dokBeli, "BL0000001"},
+                                          {dokPenyesuaian, "ST0000001"},
+                                          {dokMutasi, "MT0000001"},
+                                          {dokReturJual, "RJ0000001"},
+                                          {dokReturBeli, "RB0000001"},
+                                          {dokPenjualanPOS, "JP0000001"},
+                                          {dokSuratJalan, "JL0000001"},
+                                          {dokPembayaranHutang, "PH0000001"},
+                                          {dokPenerimaanPiutang, "PP0000001"},
+                                          {dokTukarPelanggan, "PBB0000001"},
+                                          {dokTukarSupplier, "PBS0000001"},
+                                          {dokLapKasir, "7"},
+                                          {dokRating, MarchTopTwo}};
+    const QRegularExpression tag(QStringLiteral(R"(\{\{\{?\s*([#^/!]?)\s*([^\s}]+)\s*\}?\}\})"));
+
+    for (auto it = keys.begin(); it != keys.end(); ++it) {
+        const QString file = QStringLiteral(REPORT_DIR "/") + NotaTemplateName(it.key());
+        SCOPED_TRACE(file.toStdString());
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QString html = QString::fromUtf8(f.readAll());
+        const auto ds = nota(it.key(), it.value());
+        ASSERT_GT(ds->recordCount(), 0);
+
+        QStringList open;
+        for (auto m = tag.globalMatch(html); m.hasNext();) {
+            const auto match = m.next();
+            const QString sigil = match.captured(1);
+            QString name = match.captured(2).toLower();
+            if (sigil == "#" || sigil == "^") {
+                open.append(name);
+                continue;
+            }
+            if (sigil == "/") {
+                EXPECT_TRUE(!open.isEmpty() && open.takeLast() == name)
+                    << "unmatched {{/" << name.toStdString();
+                continue;
+            }
+            if (sigil == "!" || variables.contains(name))
+                continue;
+            name.remove(QRegularExpression(QStringLiteral("^nota_(first|sum)\\.")));
+            QList<int> columns;
+            for (int i = 0; i < ds->fieldCount(); ++i)
+                if (ds->fieldDef(i).name.compare(name, Qt::CaseInsensitive) == 0)
+                    columns.append(i);
+            if (columns.isEmpty()) {
+                ADD_FAILURE() << "no field " << name.toStdString();
+                continue;
+            }
+            for (int row = 0; row < ds->recordCount(); ++row)
+                for (int i : columns)
+                    EXPECT_EQ(ds->displayText(row, i), ds->displayText(row, columns.first()))
+                        << "ambiguous " << name.toStdString();
+        }
+        EXPECT_TRUE(open.isEmpty()) << "unclosed {{#" << open.join(',').toStdString();
+    }
+}

@@ -1,0 +1,31 @@
+#include "KvDataset.h"
+#include "KvExceptions.h"
+#include "KvReports.h"
+#include "PrintQt.h"
+#include "TestServer.h"
+
+#include <QTemporaryDir>
+
+// Printing straight to the default printer where there is none: the caller gets the reason
+// (the entry screens show it and keep the saved document), and the run still ends properly.
+class KvReportNoPrinterTest : public DbTest {};
+
+TEST_F(KvReportNoPrinterTest, PrintingWithoutAPrinterRaisesTheReasonToTheCaller) {
+    TKvDataset ds(db());
+    ds.setSQL(QStringLiteral("select 'B001' kode"));
+    QTemporaryDir dir;
+    TKvReport report;
+    report.FileName = dir.filePath(QStringLiteral("Nota.fr3"));
+    report.Alias = QStringLiteral("Nota");
+    report.Dataset = &ds;
+    int afterShow = 0;
+    report.OnAfterShow = [&](TKvReport&) { ++afterShow; };
+    try {
+        report.Print();
+        FAIL() << "printed without a printer";
+    } catch (const EKvError& e) {
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_EQ(afterShow, 1);
+    EXPECT_FALSE(report.IsShowing());
+}
