@@ -27,6 +27,8 @@ fi
 
 # A throwaway server, stopped whatever happens; its address is exported for the programs.
 source scripts/throwaway-server.sh
+# The test printer, for the receipt benchmark (without it that benchmark paints into a PDF).
+source scripts/throwaway-printer.sh
 
 # The large shop the database benchmarks run against, built into that server first. Its stock
 # card gets LUMBARA_BENCH_CARD_ROWS rows: 200000 unless set, for a run of a few minutes;
