@@ -1,6 +1,7 @@
 #include "MenuScreens.h"
 
 #include "DataBank.h"
+#include "DataBarang.h"
 #include "DataGudang.h"
 #include "DataJabatan.h"
 #include "DataUser.h"
@@ -44,6 +45,8 @@ TShowRoutine MenuShowRoutine(int menuId) {
         return ShowDataBank;
     case TfrmDataKategoriBarang::MenuId:
         return ShowDataKategoriBarang;
+    case TfrmDataBarang::MenuId:
+        return ShowDataBarang;
     case TfrmSettingProgram::MenuId:
         return ShowSettingProgram;
     default:

@@ -320,6 +320,9 @@ QList<TUpgradeStep> UpgradeSteps() {
                          "`saldopenjualan` decimal(19,4) NULL DEFAULT 0.0000, `saldosebenarnya` decimal(19,4) NULL "
                          "DEFAULT 0.0000, `userdiberi` int(11) NULL, PRIMARY KEY (`id`) ) ENGINE=InnoDB DEFAULT "
                          "CHARSET=utf8")});
+
+    // The till looks every scanned bar code up; without the index each scan reads every goods.
+    step(2026, 12, 12, {addBtreeIndex(QStringLiteral("barang"), QStringLiteral("Barcode"))});
     return steps;
 }
 

@@ -45,7 +45,7 @@ QString salesSQL(NDokumen kind, const QString& key) {
         // is what was paid beyond that.
         const QString due = saleTotal + QStringLiteral("+COALESCE(j.pembulatan,0)");
         sql += QStringLiteral(", j.bayar, j.pembulatan, ") + due + QStringLiteral(" totalbayar, j.bayar-(") +
-               due + QStringLiteral(") kembali");
+               due + QStringLiteral(") kembali, u.nama namakasir");
     }
 
     // subtotal1 is a sum over the sale's lines; it is read from a grouped subquery rather than
@@ -62,7 +62,11 @@ QString salesSQL(NDokumen kind, const QString& key) {
                           " LEFT JOIN satuan s ON s.idsatuan=jd.idsatuan");
     if (!deliveryNote)
         sql += QStringLiteral(" LEFT JOIN termin t ON t.idtermin=j.idtermin");
-    sql += QStringLiteral(" LEFT JOIN karyawan k ON k.idkaryawan=j.idkaryawan WHERE ");
+    sql += QStringLiteral(" LEFT JOIN karyawan k ON k.idkaryawan=j.idkaryawan");
+    // The till's receipt names its cashier.
+    if (pos)
+        sql += QStringLiteral(" LEFT JOIN `user` u ON u.iduser=j.iduser");
+    sql += QStringLiteral(" WHERE ");
     // Services are not delivered.
     if (deliveryNote)
         sql += QStringLiteral("b.grup='barang' AND ");

@@ -1,7 +1,14 @@
 #include "DataSupplier.h"
 
+#include "ImportExcel.h"
+#include "KvComponents.h"
+#include "KvIcons.h"
+
+#include <QAction>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QToolButton>
 
 namespace {
 
@@ -46,6 +53,47 @@ TfrmDataSupplier::TfrmDataSupplier(QWidget* parent)
     RequireOnSave(memAlamat, QStringLiteral("Alamat"));
     RequireOnSave(edtHPPenanggungJawab, QStringLiteral("HP Penanggung Jawab"));
     RequireOnSave(edtTelp, QStringLiteral("Telp Supplier"));
+
+    _Import = new QAction(KvGlyph(1), QStringLiteral("Import"), this);
+    _Import->setObjectName(QStringLiteral("_Import"));
+    ConnectCommand(_Import, this, [this] { ImportExecute(); });
+    btnImport = new QToolButton(pnlButton);
+    btnImport->setObjectName(QStringLiteral("btnImport"));
+    btnImport->setDefaultAction(_Import);
+    btnImport->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnImport->setIconSize(QSize(16, 16));
+    btnImport->setMinimumSize(76, 28);
+    if (auto* buttons = qobject_cast<QHBoxLayout*>(pnlButton->layout()))
+        buttons->addWidget(btnImport);
+}
+
+void TfrmDataSupplier::ImportExecute() {
+    CheckCommandRight(haTambah);
+    ShowImportExcel(SupplierImportParams([this] { RereadList(0); }));
+}
+
+TImportExcelParams SupplierImportParams(std::function<void()> afterSaved) {
+    TImportExcelParams p;
+    p.table = QStringLiteral("supplier");
+    p.columns = QStringList{QStringLiteral("idsupplier"),
+                            QStringLiteral("nama"),
+                            QStringLiteral("alamat"),
+                            QStringLiteral("penanggungjawab"),
+                            QStringLiteral("hppenanggungjawab"),
+                            QStringLiteral("telp"),
+                            QStringLiteral("fax"),
+                            QStringLiteral("maxhutang")};
+    p.columnTypes = QStringList{
+        QStringLiteral("int(11) DEFAULT NULL"),      QStringLiteral("varchar(50) DEFAULT NULL"),
+        QStringLiteral("varchar(200) DEFAULT NULL"), QStringLiteral("varchar(30) DEFAULT NULL"),
+        QStringLiteral("varchar(20) DEFAULT NULL"),  QStringLiteral("varchar(20) DEFAULT NULL"),
+        QStringLiteral("varchar(20) DEFAULT NULL"),  QStringLiteral("decimal(19,4) DEFAULT NULL")};
+    p.startCells =
+        QStringList{QStringLiteral("A4"), QStringLiteral("B4"), QStringLiteral("C4"), QStringLiteral("D4"),
+                    QStringLiteral("E4"), QStringLiteral("F4"), QStringLiteral("G4"), QStringLiteral("H4")};
+    p.hasPrimaryKey = true;
+    p.afterSaved = std::move(afterSaved);
+    return p;
 }
 
 void ShowDataSupplier() {

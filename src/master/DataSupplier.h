@@ -4,9 +4,12 @@
 #include "MasterList.h"
 
 #include <QVariant>
+#include <functional>
 
+class QAction;
 class QLineEdit;
 class QPlainTextEdit;
+class QToolButton;
 
 // "Data Supplier": the suppliers with their contact person and the most the shop may owe them.
 class TfrmDataSupplier : public TfrmMasterList {
@@ -23,7 +26,16 @@ public:
     QLineEdit* edtMaxHutang = nullptr;
     QLineEdit* edtFax = nullptr;
     QLineEdit* edtHPPenanggungJawab = nullptr;
+
+    // "Import": suppliers from a worksheet (columns A to H from row 4), then the list re-read.
+    QAction* _Import = nullptr;
+    QToolButton* btnImport = nullptr;
+    void ImportExecute();
 };
+
+// The import of suppliers: columns A to H from row 4 into `supplier`, keyed on the supplier id.
+struct TImportExcelParams;
+TImportExcelParams SupplierImportParams(std::function<void()> afterSaved);
 
 // The main menu's "Supplier": the list as a child window, one at a time.
 void ShowDataSupplier();

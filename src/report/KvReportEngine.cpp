@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QUrl>
@@ -199,14 +200,21 @@ struct Builder {
         mu::data obj{mu::data::type::object};
         for (int c = 0; c < ds.fieldCount(); ++c) {
             const TKvFieldDef& f = ds.fieldDef(c);
+            const QVariant& value = ds.value(row, c);
             QString text;
             if (f.type == ftBlob || f.type == ftBytes) {
                 const QString url = QStringLiteral("kvimage:%1/%2/%3").arg(source).arg(row).arg(f.name);
-                text = addImage(ds.value(row, c).toByteArray(), url);
+                text = addImage(value.toByteArray(), url);
             } else {
                 text = ReportFieldText(ds, row, c);
             }
             obj.set(utf8(f.name), utf8(text));
+            // "field_ada": the field holds something (not empty, not zero), so that a template
+            // prints a discount or a phone line only where there is one.
+            Decimal number;
+            const bool present = IsNumericField(f.type) ? toDecimal(value, number) && !number.isZero()
+                                                        : !text.trimmed().isEmpty();
+            obj.set(utf8(f.name + QStringLiteral("_ada")), present ? mu::data::type::bool_true : mu::data::type::bool_false);
         }
         obj.set("_no", std::to_string(row + 1));
         return obj;
@@ -251,8 +259,10 @@ struct Builder {
             int count = 0;
             if (src.dataset && src.dataset->active()) {
                 const TKvDataset& ds = *src.dataset;
-                for (int c = 0; c < ds.fieldCount(); ++c)
+                for (int c = 0; c < ds.fieldCount(); ++c) {
                     know(ds.fieldDef(c).name);
+                    know(ds.fieldDef(c).name + QStringLiteral("_ada"));
+                }
                 count = ds.recordCount();
                 for (int r = 0; r < count; ++r)
                     list.push_back(rowData(ds, r, src.name));
@@ -278,6 +288,10 @@ struct Builder {
         // Variables last: a screen's variable wins over a built-in name.
         for (const TKvReportVariable& v : input.variables) {
             know(v.name);
+            know(v.name + QStringLiteral("_ada"));
+            Decimal number;
+            const bool present = toDecimal(v.value, number) ? !number.isZero() : !variableText(v.value).trimmed().isEmpty();
+            root.set(utf8(v.name + QStringLiteral("_ada")), present ? mu::data::type::bool_true : mu::data::type::bool_false);
             if (v.value.typeId() == QMetaType::Bool)
                 root.set(utf8(v.name),
                          v.value.toBool() ? mu::data::type::bool_true : mu::data::type::bool_false);
@@ -292,6 +306,40 @@ QString pageTexts(QString html, int page, int pages) {
     html.replace(PageToken, QString::number(page));
     html.replace(PagesToken, QString::number(pages));
     return html;
+}
+
+// A picture is never wider than the text it sits in: a wide logo would run off a roll.
+void fitPictures(QTextDocument& doc, qreal width) {
+    QTextCursor cursor(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
+                continue;
+            QTextImageFormat image = fragment.charFormat().toImageFormat();
+            const QImage picture = doc.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+            if (picture.isNull())
+                continue;
+            // Sizes in a template are pixels of a 96 dpi screen, as the layout scales them.
+            const qreal scale = LayoutDpi / 96.0;
+            qreal w = image.width() > 0 ? image.width() : 0;
+            qreal h = image.height() > 0 ? image.height() : 0;
+            if (w <= 0 && h > 0)
+                w = h * picture.width() / picture.height();
+            if (w <= 0)
+                w = picture.width();
+            if (h <= 0)
+                h = w * picture.height() / picture.width();
+            if (w * scale <= width)
+                continue;
+            const qreal shrink = width / (w * scale);
+            image.setWidth(w * shrink);
+            image.setHeight(h * shrink);
+            cursor.setPosition(fragment.position());
+            cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
+            cursor.setCharFormat(image);
+        }
+    }
 }
 
 void prepareDocument(QTextDocument& doc) {
@@ -354,6 +402,11 @@ QString ReportFieldText(const TKvDataset& dataset, int row, int column) {
         Decimal d;
         return toDecimal(v, d) ? amountText(d) : QString();
     }
+    // A datetime without a time of day (an invoice's date, a due date) prints as the date it is,
+    // not as "05 Mar 2024 00:00".
+    if (f.type == ftDateTime && v.typeId() == QMetaType::QDateTime && v.toDateTime().time() == QTime(0, 0) &&
+        f.displayFormat.endsWith(QLatin1String(" hh:nn"), Qt::CaseInsensitive))
+        return FormatDate(f.displayFormat.chopped(6), v.toDateTime());
     return dataset.displayText(row, column);
 }
 
@@ -399,6 +452,7 @@ std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input) {
     prepareDocument(*body);
     report->addResources(body.get());
     body->setHtml(filled);
+    fitPictures(*body, bodyWidth);
     const qreal vertical = mmToLayout(paper.marginsMm.top()) + mmToLayout(paper.marginsMm.bottom());
     if (paper.roll) {
         body->setTextWidth(bodyWidth);

@@ -16,6 +16,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+// A long list takes a moment to lay out: the user sees the wait cursor meanwhile.
+class TWaitCursor {
+public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
+
+} // namespace
+
 TKvReport::TKvReport(QObject* parent) : QObject(parent) {}
 
 TKvReport::~TKvReport() {
@@ -88,6 +101,7 @@ void TKvReport::Run() {
                 showPreview();
                 break;
             case srPrint: {
+                TWaitCursor wait;
                 const auto rendered = Render();
                 PrintDirect(*rendered, title());
                 break;
@@ -121,7 +135,12 @@ QWidget* TKvReport::dialogParent() const {
 }
 
 void TKvReport::showPreview() {
-    auto* preview = new TKvReportPreview(Render(), Dataset, title());
+    std::unique_ptr<TKvRenderedReport> rendered;
+    {
+        TWaitCursor wait;
+        rendered = Render();
+    }
+    auto* preview = new TKvReportPreview(std::move(rendered), Dataset, title());
     preview->setObjectName(QStringLiteral("pvReport"));
     m_preview = preview;
     if (PreviewIn) {

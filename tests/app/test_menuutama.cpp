@@ -233,10 +233,10 @@ TEST_F(MenuUtamaTest, CancelledLoginLeavesOnlyLoginDatabaseAboutAndExit) {
 
 TEST_F(MenuUtamaTest, LoginEnablesTheMenuByRights) {
     startLoggedIn([] {
-        logInAs(3, QStringLiteral("Gudang"), {{8, haStatus}, {4, haTambah}, {15, haStatus | haUbah}});
+        logInAs(3, QStringLiteral("Gudang"), {{8, haStatus}, {4, haTambah}, {16, haStatus | haUbah}});
     });
-    EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_Barang", "_GantiPassword", "_Gudang",
-                                                      "_Keluar", "_Logout", "_SettingDB"}));
+    EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_GantiPassword", "_Gudang", "_Keluar", "_Logout",
+                                                      "_PenyesuaianStok", "_SettingDB"}));
     EXPECT_EQ(m_window->statusText(4), QStringLiteral("Login : Gudang"));
 
     // `tambah` without `status` opens nothing, not even through the show routine.
@@ -246,8 +246,8 @@ TEST_F(MenuUtamaTest, LoginEnablesTheMenuByRights) {
     EXPECT_TRUE(m_window->mdiMain->subWindowList().isEmpty());
     // A screen not in this version yet says so instead of opening.
     m_messages.clear();
-    m_window->menuAction(15)->trigger();
-    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Menu Barang belum tersedia di versi ini.")});
+    m_window->menuAction(16)->trigger();
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Menu Penyesuaian Stok belum tersedia di versi ini.")});
 }
 
 TEST_F(MenuUtamaTest, ScreensAUserMustSeeFirstOpenAfterLogin) {

@@ -159,7 +159,7 @@ TEST_F(Lifecycle, StepsApplyAfterTheVersionRowsDateInOrder) {
     const TUpgradeResult r = UpgradeSchema(db.get());
     EXPECT_FALSE(r.procedureScriptRun);
     EXPECT_EQ(r.queued, statementsOf({QDate(2015, 12, 13), QDate(2015, 12, 15), QDate(2016, 1, 12),
-                                      QDate(2016, 1, 13), QDate(2018, 2, 20)}));
+                                      QDate(2016, 1, 13), QDate(2018, 2, 20), QDate(2026, 12, 12)}));
     EXPECT_LE(qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()), 60);
     EXPECT_TRUE(UpgradeSchema(db.get()).queued.isEmpty()) << "a second run queues nothing";
     // Everything those steps add exists already in a new database: their failures are ignored,

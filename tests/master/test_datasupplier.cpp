@@ -1,6 +1,8 @@
 // The supplier list as a user drives it: the five required fields, a new supplier's maximum
-// payable, and the picker.
+// payable, the picker, and the import from a worksheet.
 #include "DataSupplier.h"
+#include "ImportDocument.h"
+#include "ImportExcel.h"
 #include "KvComponents.h"
 #include "KvDBModule.h"
 #include "KvMessages.h"
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -122,6 +125,51 @@ TEST_F(DataSupplierTest, TheMenuEntryIsSupplier) {
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->ftrDaftar->text(), QStringLiteral("2 data"));
     EXPECT_FALSE(f->_Edit->isEnabled());
+}
+
+// "Import" opens the import for `supplier` (columns A to H from row 4, keyed on the id) and the
+// list shows the imported suppliers afterwards; it needs the add right.
+TEST_F(DataSupplierTest, ImportAddsSuppliersFromAWorksheet) {
+    TfrmDataSupplier* f = openList();
+    ASSERT_TRUE(f->btnImport->isVisible());
+    SetNextOpenFileName(QStringLiteral(LUMBARA_IMPORT_DATA_DIR "/supplier.xls"));
+    whenModalShows<TfrmImportExcel>([](TfrmImportExcel* dlg) {
+        EXPECT_EQ(dlg->lblTabel->text(), QStringLiteral("Tabel supplier"));
+        const TImportDocument* doc = dlg->document();
+        EXPECT_EQ(doc->ColumnList(),
+                  QStringLiteral("idsupplier, nama, alamat, penanggungjawab, hppenanggungjawab, "
+                                 "telp, fax, maxhutang"));
+        QStringList starts, types;
+        for (const TImportColumn& c : doc->columns()) {
+            starts << TCellRef::columnName(c.start.column) + QString::number(c.start.row);
+            types << c.sqlType;
+        }
+        EXPECT_EQ(starts.join(u' '), QStringLiteral("A4 B4 C4 D4 E4 F4 G4 H4"));
+        EXPECT_EQ(types.join(u','),
+                  QStringLiteral("int(11) DEFAULT NULL,varchar(50) DEFAULT NULL,varchar(200) DEFAULT "
+                                 "NULL,varchar(30) DEFAULT NULL,varchar(20) DEFAULT NULL,varchar(20) "
+                                 "DEFAULT NULL,varchar(20) DEFAULT NULL,decimal(19,4) DEFAULT NULL"));
+        EXPECT_EQ(doc->primaryKey(), QStringLiteral("idsupplier"));
+        dlg->btnBrowse->click();
+        dlg->btnImport->click();
+        EXPECT_EQ(dlg->lblTotal->text(), QStringLiteral("Total Record : 4"));
+        dlg->btnSimpan->click();
+    });
+    f->btnImport->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Data berhasil disimpan")});
+    // 1 and 2 as they were; 5, 7 and 8 from the sheet; the row without an id left out.
+    EXPECT_EQ(f->ftrDaftar->text(), QStringLiteral("5 data"));
+    ASSERT_TRUE(f->qryDaftar->locate(QStringLiteral("idsupplier"), 7));
+    EXPECT_EQ(f->qryDaftar->fieldByName(QStringLiteral("nama")).asString(),
+              QStringLiteral("PT Tujuh Saudara"));
+    EXPECT_EQ(f->qryDaftar->fieldByName(QStringLiteral("maxhutang")).asDecimal(),
+              Decimal::fromString(u"2500000.75"));
+
+    messages.clear();
+    CurrentUser().hak[TfrmDataSupplier::MenuId] = haStatus | haUbah;
+    f->btnImport->click();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("Anda tidak diperkenankan mengakses perintah ini")});
 }
 
 } // namespace

@@ -80,6 +80,47 @@ TEST_F(ReportEngineTest, AFieldSpeltLikeItsDatasetIsStillTheField) {
     EXPECT_EQ(RenderReport(in)->plainText(), QStringLiteral("[Pcs][Box] 2"));
 }
 
+// "_ada" tells a template whether a value is there: empty texts, nulls and zeros are not.
+TEST_F(ReportEngineTest, PresenceFlagsHideEmptyAndZeroValues) {
+    auto ds = query(QStringLiteral("select '' a, ' x ' b, null c, cast(0 as decimal(19,4)) d, "
+                                   "cast(2.5 as decimal(19,4)) e, 0 f, 7 g"));
+    const auto report = render(QStringLiteral("{{#Nota}}{{#a_ada}}a{{/a_ada}}{{#b_ada}}b{{/b_ada}}{{#c_ada}}c{{/c_ada}}"
+                                              "{{#d_ada}}d{{/d_ada}}{{#E_ADA}}e{{/E_ADA}}{{#f_ada}}f{{/f_ada}}"
+                                              "{{#g_ada}}g{{/g_ada}}{{/Nota}}|{{#Telp_ada}}Telp. {{Telp}}{{/Telp_ada}}"),
+                               ds.get(), {{QStringLiteral("Telp"), QString()}});
+    EXPECT_EQ(report->plainText(), QStringLiteral("beg|"));
+}
+
+// A logo much wider than tall is shrunk to the roll instead of running off it.
+TEST_F(ReportEngineTest, AWideLogoStaysOnTheRoll) {
+    QImage picture(1200, 100, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "JPEG");
+    auto ds = rows(1);
+    TKvReportInput in;
+    in.templateText = QStringLiteral("<meta name=\"paper\" content=\"roll58\"><p align=\"center\">"
+                                     "<img src=\"{{Logo}}\" height=\"48\"></p><p>{{Nota_first.nama}}</p>");
+    in.datasets.append({QStringLiteral("Nota"), ds.get()});
+    in.logo = jpeg;
+    const auto report = RenderReport(in);
+    // Nothing blue beyond the printable 48 mm (5 mm margins each side) of the 58 mm roll.
+    const QImage page = report->pageImage(0, 100);
+    const int right = qRound(53 / 25.4 * 100);
+    int bluePastMargin = 0, blue = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (qBlue(page.pixel(x, y)) > 200 && qRed(page.pixel(x, y)) < 60) {
+                ++blue;
+                if (x > right + 1)
+                    ++bluePastMargin;
+            }
+    EXPECT_GT(blue, 0);
+    EXPECT_EQ(bluePastMargin, 0);
+}
+
 TEST_F(ReportEngineTest, EmptyDatasetShowsTheInvertedSectionAndZeroSums) {
     auto ds = query(QStringLiteral("select 'x' kode, cast(1 as decimal(19,4)) harga from dual where false"));
     const auto report = render(QStringLiteral("{{#Nota}}baris{{/Nota}}{{^Nota}}Tidak ada data{{/Nota}} "

@@ -53,6 +53,7 @@ CREATE TABLE `barang` (
   KEY `barang_fk` (`idtipe`),
   KEY `barang_fk1` (`idkategori`),
   KEY `barang_fk2` (`idsatuan`),
+  KEY `Barcode` (`Barcode`),
   CONSTRAINT `barang_fk` FOREIGN KEY (`idtipe`) REFERENCES `tipe` (`idtipe`),
   CONSTRAINT `barang_fk1` FOREIGN KEY (`idkategori`) REFERENCES `kategori` (`idkategori`),
   -- A unit still used as a goods' base unit must not be deletable.

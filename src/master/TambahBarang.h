@@ -1,0 +1,92 @@
+#pragma once
+
+#include "TransaksiForm.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTableView;
+class QToolButton;
+class TGoodsDocument;
+class TKvFieldLinks;
+
+// "Data Barang": one goods added or changed, with its price tiers, further units and
+// warehouses. The goods list opens it modally (ShowEntry with the goods key, or none for a new
+// goods); it closes after a save.
+class TfrmTambahBarang : public TfrmTransaksi {
+    Q_OBJECT
+public:
+    explicit TfrmTambahBarang(QWidget* parent = nullptr);
+    ~TfrmTambahBarang() override;
+
+    TGoodsDocument* document() const { return m_doc; }
+
+    QTabWidget* pgcBarang = nullptr;
+    QWidget* tsUmum = nullptr;
+    QWidget* tsHarga = nullptr;
+    QWidget* tsSatuan = nullptr;
+    QWidget* tsPenyimpanan = nullptr;
+
+    // "Umum"
+    QLineEdit* edtKode = nullptr;
+    QLineEdit* edtBarcode = nullptr;
+    QComboBox* cbbGrup = nullptr; // "Barang" / "Jasa"
+    QLineEdit* edtKategori = nullptr;
+    QToolButton* btnKategori = nullptr;
+    QLineEdit* edtNama = nullptr;
+    QPlainTextEdit* mmoMemo = nullptr;
+    QLineEdit* edtSatuan = nullptr;
+    QToolButton* btnSatuan = nullptr;
+    QLineEdit* edtMerk = nullptr;
+    QToolButton* btnMerk = nullptr;
+    QLineEdit* edtTipe = nullptr;
+    QToolButton* btnTipe = nullptr;
+    QCheckBox* chkBerpajak = nullptr;
+    QCheckBox* chkMultiSatuan = nullptr;
+    QCheckBox* chkKonsinyasi = nullptr;
+    QCheckBox* chkTutup = nullptr;
+    QLineEdit* edtTotalStok = nullptr;
+
+    // "Harga"
+    QLineEdit* edtHargaPokok = nullptr;
+    QLabel* lblSatuanPokok = nullptr;
+    QTableView* dbgHarga = nullptr;
+    // "Satuan"
+    QTableView* dbgSatuan = nullptr;
+    // "Penyimpanan"
+    QTableView* dbgPenyimpanan = nullptr;
+
+    // The searches and the grids' pick buttons (what a click on them runs).
+    void CariKategori();
+    void CariSatuan();
+    void CariMerk();
+    void CariTipe();
+    void PickSatuanHarga(int row);
+    void PickSatuanKonv(int row);
+    void PickGudang(int row);
+
+    // "Simpan": required fields, then the save in one transaction.
+    void Simpan();
+
+protected:
+    // Enter inside a grid posts the cell being edited instead of moving on.
+    bool enterMovesFocus(QWidget* focused) const override;
+
+private:
+    void load(const QString& kodebarang);
+    void clearForm();
+    void showNames();
+    void tabChanged(int index);
+    void checkRequired();
+    void commitGridEdits();
+    bool gridKey(QTableView* grid, QKeyEvent* key);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QWidget* requiredEdit(const QString& label) const;
+
+    TGoodsDocument* m_doc = nullptr;
+    TKvFieldLinks* m_links = nullptr;
+    bool m_checkingTab = false;
+};
