@@ -1,5 +1,6 @@
 #include "DataForm.h"
 
+#include "KvReportPreview.h"
 #include "KvReports.h"
 
 #include "KvComponents.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -20,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
+#include <QPrintPreviewWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -78,6 +81,12 @@ public:
 private:
     TKvDataset* m_ds;
 };
+
+// Gives the keys to the pages of a preview (its scrolling view, when it has one).
+void focusPages(TKvReportPreview* preview) {
+    QWidget* pages = preview->view()->findChild<QGraphicsView*>();
+    (pages ? pages : static_cast<QWidget*>(preview->view()))->setFocus(Qt::OtherFocusReason);
+}
 
 } // namespace
 
@@ -342,6 +351,12 @@ void TfrmData::SetReport(const QString& templateFile, const QString& alias) {
             m_report->PreviewIn = pnlData;
             // Called directly rather than through the action, so that a failure stops the print.
             m_report->OnPrepare = [this](TKvReport&) { PrepareReport(); };
+            // The grid was under the preview all along; the keys go back to it, Ctrl+P too.
+            connect(m_report, &TKvReport::previewClosed, this, [this] {
+                _Cetak->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+                if (dbgDaftar->isVisible())
+                    dbgDaftar->setFocus(Qt::OtherFocusReason);
+            });
         }
         m_report->FileName = templateFile;
         m_report->Alias = alias;
@@ -351,8 +366,18 @@ void TfrmData::SetReport(const QString& templateFile, const QString& alias) {
 }
 
 void TfrmData::PreviewReport() {
-    if (m_report)
-        m_report->Preview();
+    if (!m_report)
+        return;
+    m_report->Preview();
+    // The grid stays under the preview: arrows and page keys must turn the pages, not move the
+    // list's row out of sight.
+    if (TKvReportPreview* preview = m_report->preview()) {
+        focusPages(preview);
+        // Ctrl+P is the preview's Cetak now; two owners of one key would leave it dead. The key
+        // stays on the action (only the form itself, never focused, would answer it), so that the
+        // main window still leaves it to this screen.
+        _Cetak->setShortcutContext(Qt::WidgetShortcut);
+    }
 }
 
 bool TfrmData::previewShowing() const {

@@ -1,5 +1,6 @@
 #include "LapForm.h"
 
+#include "KvReportPreview.h"
 #include "KvReports.h"
 
 #include "KvComponents.h"
@@ -14,8 +15,10 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QFrame>
+#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -125,6 +128,11 @@ TfrmLap::TfrmLap(QWidget* parent) : TfrmBase(parent) {
     m_report = new TKvReport(this);
     m_report->Dataset = m_query.get();
     m_report->PreviewIn = pnlData;
+    connect(m_report, &TKvReport::previewClosed, this, [this] {
+        _Cetak->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+        if (btnOptCetak->isVisible())
+            btnOptCetak->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 TfrmLap::~TfrmLap() = default;
@@ -184,6 +192,14 @@ void TfrmLap::prepareVariables() {
 
 void TfrmLap::PreviewReport() {
     m_report->Preview();
+    // Arrows and page keys turn the pages rather than walk the option buttons, and Ctrl+P is
+    // the preview's Cetak now (two owners of one key would leave it dead; the key stays on the
+    // action, answered only by the never focused form, so the main window still leaves it here).
+    if (TKvReportPreview* preview = m_report->preview()) {
+        QWidget* pages = preview->view()->findChild<QGraphicsView*>();
+        (pages ? pages : static_cast<QWidget*>(preview->view()))->setFocus(Qt::OtherFocusReason);
+        _Cetak->setShortcutContext(Qt::WidgetShortcut);
+    }
 }
 
 void TfrmLap::DesignReport() {
@@ -200,6 +216,10 @@ void TfrmLap::ClosePreview() {
 
 void TfrmLap::runWithDataset(bool requireRows, const std::function<void()>& then) {
     TBusyCommand busy(_Cetak);
+    // The query is about to be re-run for the new choice: a preview of the old rows would stand
+    // beside the warning of a period without data, and its exports would write the new rows.
+    if (previewShowing())
+        ClosePreview();
     PrepareDatasetExecute();
     // No statement means nothing to show, the same as a statement without rows.
     if (!m_query->active() && !m_query->sql().isEmpty())
