@@ -8,6 +8,7 @@
 // their own, created at start and dropped at the end. LUMBARA_BENCH_CUSTOMERS changes their
 // number (10,000, the walk-in customer included).
 
+#include "BenchGui.h"
 #include "BenchSupport.h"
 #include "DataPelanggan.h"
 #include "KvDBLifecycle.h"
@@ -122,32 +123,26 @@ BENCHMARK(BM_OpenAndPaintCustomerList)->Unit(benchmark::kMillisecond)->Iteration
 BENCHMARK(BM_KeywordSearchKeystroke)->Unit(benchmark::kMillisecond)->Iterations(5 * int(kTyping.size()));
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    // Display texts depend on the locale; pin the shops' one so that runs compare.
-    QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
-    SetIndonesianDateNames();
-    CurrentUser().hak[TfrmDataPelanggan::MenuId] = HakSemua;
+    return RunGuiBenchmarkProgram(argc, argv, [&]() -> int {
+        CurrentUser().hak[TfrmDataPelanggan::MenuId] = HakSemua;
 
-    shop.customers = BenchEnvCount("LUMBARA_BENCH_CUSTOMERS", kDefaultCustomers);
-    if (shop.customers < 1) {
-        std::fprintf(stderr, "bench_customers: LUMBARA_BENCH_CUSTOMERS must be a positive number\n");
-        return 1;
-    }
-    shop.database = QStringLiteral("bench_customers_%1").arg(QCoreApplication::applicationPid());
-    // The module's connection: the one every screen reads through.
-    return RunOnScratchDatabase(
-        "bench_customers", shop.db, shop.database,
-        [](TKvDB& db, const QString& name) { CreateDatabase(&db, name); },
-        [](TKvDB& db) {
-            QElapsedTimer timer;
-            timer.start();
-            GenerateCustomers(db, shop.customers);
-            benchmark::AddCustomContext("customers", std::to_string(shop.customers));
-            benchmark::AddCustomContext("customers_generated_in", std::to_string(timer.elapsed()) + " ms");
-        });
+        shop.customers = BenchEnvCount("LUMBARA_BENCH_CUSTOMERS", kDefaultCustomers);
+        if (shop.customers < 1) {
+            std::fprintf(stderr, "bench_customers: LUMBARA_BENCH_CUSTOMERS must be a positive number\n");
+            return 1;
+        }
+        shop.database = QStringLiteral("bench_customers_%1").arg(QCoreApplication::applicationPid());
+        // The module's connection: the one every screen reads through.
+        return RunOnScratchDatabase(
+            "bench_customers", shop.db, shop.database,
+            [](TKvDB& db, const QString& name) { CreateDatabase(&db, name); },
+            [](TKvDB& db) {
+                QElapsedTimer timer;
+                timer.start();
+                GenerateCustomers(db, shop.customers);
+                benchmark::AddCustomContext("customers", std::to_string(shop.customers));
+                benchmark::AddCustomContext("customers_generated_in",
+                                            std::to_string(timer.elapsed()) + " ms");
+            });
+    });
 }

@@ -15,6 +15,7 @@
 //    barang_harga by PRIMARY (kodebarang, idgudang / idharga); the stock per row through
 //    kartu_stok PRIMARY (kodebarang, idgudang, ...).
 
+#include "BenchGui.h"
 #include "CariBarang.h"
 #include "GoodsSearch.h"
 #include "KvDBModule.h"
@@ -130,75 +131,70 @@ BENCHMARK(BM_SearchOneWarehouseOneTier)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK(BM_SearchGroupedByGoods)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
-
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString host = env.value(QStringLiteral("LUMBARA_TEST_HOST"));
-    const int port = env.value(QStringLiteral("LUMBARA_TEST_PORT")).toInt();
-    if (host.isEmpty() || port == 0) {
-        std::fprintf(stderr,
-                     "bench_goods_search: no database server. Run it through scripts/bench.sh, or set "
-                     "LUMBARA_TEST_HOST, LUMBARA_TEST_PORT, LUMBARA_TEST_USER and "
-                     "LUMBARA_TEST_PASSWORD.\n");
-        return 1;
-    }
-    shop.database = env.value(QStringLiteral("LUMBARA_BENCH_DATABASE"), QStringLiteral("bench_shop"));
-
-    int status = 0;
-    try {
-        shop.db = std::make_unique<TKvDB>();
-        TKvDB& db = *shop.db;
-        db.Reconnect(host, port, env.value(QStringLiteral("LUMBARA_TEST_USER")),
-                     env.value(QStringLiteral("LUMBARA_TEST_PASSWORD")), QString());
-        const int found =
-            db.OpenScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
-                                         "SCHEMA_NAME = ") +
-                              Quote(shop.database),
-                          ftInteger)
-                .toInt();
-        if (!found) {
+    return RunGuiBenchmarkProgram(argc, argv, [&]() -> int {
+        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString host = env.value(QStringLiteral("LUMBARA_TEST_HOST"));
+        const int port = env.value(QStringLiteral("LUMBARA_TEST_PORT")).toInt();
+        if (host.isEmpty() || port == 0) {
             std::fprintf(stderr,
-                         "bench_goods_search: there is no database %s on %s:%d. Make the shop first:\n"
-                         "  lumbara-generate-shop --database %s [--rows-target 2000000]\n"
-                         "(from the build's bench folder, with the same LUMBARA_TEST_* settings), or run "
-                         "scripts/bench.sh, which makes one.\n",
-                         qPrintable(shop.database), qPrintable(host), port, qPrintable(shop.database));
-            shop.db.reset();
+                         "bench_goods_search: no database server. Run it through scripts/bench.sh, or set "
+                         "LUMBARA_TEST_HOST, LUMBARA_TEST_PORT, LUMBARA_TEST_USER and "
+                         "LUMBARA_TEST_PASSWORD.\n");
             return 1;
         }
-        db.Reconnect(db.HostName, db.Port, db.User, db.Password, shop.database);
+        shop.database = env.value(QStringLiteral("LUMBARA_BENCH_DATABASE"), QStringLiteral("bench_shop"));
 
-        // About a thousand goods from across the list, so that no one goods' pages stay hot.
-        const int goods = db.OpenScalar(QStringLiteral("SELECT COUNT(*) FROM barang"), ftInteger).toInt();
-        const int step = std::max(1, goods / 1000);
-        shop.barcodes = everyNth(db, QStringLiteral("Barcode"), step);
-        shop.keys = everyNth(db, QStringLiteral("kodebarang"), step);
-        if (shop.barcodes.empty() || shop.keys.empty())
-            throw EKvError(QStringLiteral("%1 has no goods with a bar code").arg(shop.database));
-        // The warehouse that keeps the most goods: the largest list a sale opens.
-        shop.warehouse = db.OpenScalar(QStringLiteral("SELECT idgudang FROM barang_stok GROUP BY idgudang "
-                                                      "ORDER BY COUNT(*) DESC LIMIT 1"),
-                                       ftInteger)
-                             .toInt();
+        int status = 0;
+        try {
+            shop.db = std::make_unique<TKvDB>();
+            TKvDB& db = *shop.db;
+            db.Reconnect(host, port, env.value(QStringLiteral("LUMBARA_TEST_USER")),
+                         env.value(QStringLiteral("LUMBARA_TEST_PASSWORD")), QString());
+            const int found =
+                db.OpenScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                                             "SCHEMA_NAME = ") +
+                                  Quote(shop.database),
+                              ftInteger)
+                    .toInt();
+            if (!found) {
+                std::fprintf(stderr,
+                             "bench_goods_search: there is no database %s on %s:%d. Make the shop first:\n"
+                             "  lumbara-generate-shop --database %s [--rows-target 2000000]\n"
+                             "(from the build's bench folder, with the same LUMBARA_TEST_* settings), or run "
+                             "scripts/bench.sh, which makes one.\n",
+                             qPrintable(shop.database), qPrintable(host), port, qPrintable(shop.database));
+                shop.db.reset();
+                return 1;
+            }
+            db.Reconnect(db.HostName, db.Port, db.User, db.Password, shop.database);
 
-        benchmark::AddCustomContext("database", shop.database.toStdString());
-        benchmark::AddCustomContext("goods", std::to_string(goods));
-        benchmark::AddCustomContext("search_warehouse", std::to_string(shop.warehouse));
-        benchmark::AddCustomContext(
-            "lookup_index",
-            indexUsed(db, LookupBarangSQL(shop.barcodes.front()), QStringLiteral("b")).toStdString());
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const EKvError& e) {
-        std::fprintf(stderr, "bench_goods_search: %s\n", qPrintable(e.message()));
-        status = 1;
-    }
-    shop.db.reset();
-    benchmark::Shutdown();
-    return status;
+            // About a thousand goods from across the list, so that no one goods' pages stay hot.
+            const int goods = db.OpenScalar(QStringLiteral("SELECT COUNT(*) FROM barang"), ftInteger).toInt();
+            const int step = std::max(1, goods / 1000);
+            shop.barcodes = everyNth(db, QStringLiteral("Barcode"), step);
+            shop.keys = everyNth(db, QStringLiteral("kodebarang"), step);
+            if (shop.barcodes.empty() || shop.keys.empty())
+                throw EKvError(QStringLiteral("%1 has no goods with a bar code").arg(shop.database));
+            // The warehouse that keeps the most goods: the largest list a sale opens.
+            shop.warehouse =
+                db.OpenScalar(QStringLiteral("SELECT idgudang FROM barang_stok GROUP BY idgudang "
+                                             "ORDER BY COUNT(*) DESC LIMIT 1"),
+                              ftInteger)
+                    .toInt();
+
+            benchmark::AddCustomContext("database", shop.database.toStdString());
+            benchmark::AddCustomContext("goods", std::to_string(goods));
+            benchmark::AddCustomContext("search_warehouse", std::to_string(shop.warehouse));
+            benchmark::AddCustomContext(
+                "lookup_index",
+                indexUsed(db, LookupBarangSQL(shop.barcodes.front()), QStringLiteral("b")).toStdString());
+            benchmark::RunSpecifiedBenchmarks();
+        } catch (const EKvError& e) {
+            std::fprintf(stderr, "bench_goods_search: %s\n", qPrintable(e.message()));
+            status = 1;
+        }
+        shop.db.reset();
+        benchmark::Shutdown();
+        return status;
+    });
 }

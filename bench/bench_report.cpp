@@ -7,6 +7,7 @@
 //
 // The server comes from LUMBARA_TEST_HOST, LUMBARA_TEST_PORT, LUMBARA_TEST_USER and
 // LUMBARA_TEST_PASSWORD (scripts/bench.sh starts one and the test printer).
+#include "BenchGui.h"
 #include "BenchSupport.h"
 #include "DataPelanggan.h"
 #include "KvDBLifecycle.h"
@@ -122,21 +123,15 @@ BENCHMARK(BM_CustomerListRenderOnly)->Unit(benchmark::kMillisecond)->Iterations(
 BENCHMARK(BM_PosReceiptToPrinter)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
-    SetIndonesianDateNames();
-    CurrentUser().hak[TfrmDataPelanggan::MenuId] = HakSemua;
-    shop.database = QStringLiteral("bench_report_%1").arg(QCoreApplication::applicationPid());
-    return RunOnScratchDatabase(
-        "bench_report", shop.db, shop.database,
-        [](TKvDB& db, const QString& name) { CreateDatabase(&db, name); },
-        [](TKvDB& db) {
-            GenerateCustomers(db, 1000);
-            writePosSale(db);
-        });
+    return RunGuiBenchmarkProgram(argc, argv, [&]() -> int {
+        CurrentUser().hak[TfrmDataPelanggan::MenuId] = HakSemua;
+        shop.database = QStringLiteral("bench_report_%1").arg(QCoreApplication::applicationPid());
+        return RunOnScratchDatabase(
+            "bench_report", shop.db, shop.database,
+            [](TKvDB& db, const QString& name) { CreateDatabase(&db, name); },
+            [](TKvDB& db) {
+                GenerateCustomers(db, 1000);
+                writePosSale(db);
+            });
+    });
 }

@@ -49,30 +49,6 @@ QString sourceTemplate(const QString& fileName) {
     return QStringLiteral(LUMBARA_SOURCE_REPORT_DIR) + QFileInfo(fileName).fileName();
 }
 
-// Closes whatever modal window opens while it lives and remembers its class: the check that a
-// command showed nothing (or what it showed).
-class ModalWatch {
-public:
-    ModalWatch() {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            seen << QString::fromLatin1(w->metaObject()->className());
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->done(QDialog::Rejected);
-            else
-                w->close();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
-
 QString previewText(TKvReport* report) {
     return report && report->preview() ? report->preview()->report().plainText() : QString();
 }

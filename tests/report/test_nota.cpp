@@ -10,6 +10,7 @@
 #include "KvReportEngine.h"
 #include "KvReportExport.h"
 #include "KvReports.h"
+#include "ListScreenDriver.h"
 #include "NotaFixture.h"
 #include "PrintQt.h"
 #include "TestPrinter.h"
@@ -30,30 +31,6 @@
 #include <QTimer>
 
 namespace {
-
-// Closes whatever modal window opens while it lives, and remembers its class: the check that
-// a call showed nothing.
-class ModalWatch {
-public:
-    ModalWatch() {
-        m_timer.setInterval(20);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w)
-                return;
-            seen << QString::fromLatin1(w->metaObject()->className());
-            if (auto* d = qobject_cast<QDialog*>(w))
-                d->done(QDialog::Rejected);
-            else
-                w->close();
-        });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
 
 // The receipt's lines as a reader takes them in: trimmed, and a value printed as ": value"
 // beside its label without the colon.

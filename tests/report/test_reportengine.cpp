@@ -84,10 +84,11 @@ TEST_F(ReportEngineTest, AFieldSpeltLikeItsDatasetIsStillTheField) {
 TEST_F(ReportEngineTest, PresenceFlagsHideEmptyAndZeroValues) {
     auto ds = query(QStringLiteral("select '' a, ' x ' b, null c, cast(0 as decimal(19,4)) d, "
                                    "cast(2.5 as decimal(19,4)) e, 0 f, 7 g"));
-    const auto report = render(QStringLiteral("{{#Nota}}{{#a_ada}}a{{/a_ada}}{{#b_ada}}b{{/b_ada}}{{#c_ada}}c{{/c_ada}}"
-                                              "{{#d_ada}}d{{/d_ada}}{{#E_ADA}}e{{/E_ADA}}{{#f_ada}}f{{/f_ada}}"
-                                              "{{#g_ada}}g{{/g_ada}}{{/Nota}}|{{#Telp_ada}}Telp. {{Telp}}{{/Telp_ada}}"),
-                               ds.get(), {{QStringLiteral("Telp"), QString()}});
+    const auto report =
+        render(QStringLiteral("{{#Nota}}{{#a_ada}}a{{/a_ada}}{{#b_ada}}b{{/b_ada}}{{#c_ada}}c{{/c_ada}}"
+                              "{{#d_ada}}d{{/d_ada}}{{#E_ADA}}e{{/E_ADA}}{{#f_ada}}f{{/f_ada}}"
+                              "{{#g_ada}}g{{/g_ada}}{{/Nota}}|{{#Telp_ada}}Telp. {{Telp}}{{/Telp_ada}}"),
+               ds.get(), {{QStringLiteral("Telp"), QString()}});
     EXPECT_EQ(report->plainText(), QStringLiteral("beg|"));
 }
 

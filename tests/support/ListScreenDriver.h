@@ -12,6 +12,8 @@
 #include "TypeUnit.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -74,4 +76,28 @@ protected:
 
     TMessageRecorder messages;
     std::unique_ptr<TForm> m_form;
+};
+
+// Closes whatever modal window opens while it lives and remembers its class: the check that a
+// call showed nothing (or what it showed).
+class ModalWatch {
+public:
+    ModalWatch() {
+        m_timer.setInterval(20);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w)
+                return;
+            seen << QString::fromLatin1(w->metaObject()->className());
+            if (auto* d = qobject_cast<QDialog*>(w))
+                d->done(QDialog::Rejected);
+            else
+                w->close();
+        });
+        m_timer.start();
+    }
+    QStringList seen;
+
+private:
+    QTimer m_timer;
 };
