@@ -238,7 +238,7 @@ TEST_F(NotaTest, EveryKindShowsItsDocument) {
          "JP0000001 | 06 Mar 2024 10:15 | Pelanggan Umum"
          " | Sabun Mandi | 3 Pcs x 4.115 | 12.345"
          " | Shampo | 4 Pcs x 10.000 | 34.000"
-         " | Subtotal | 46.345 | Diskon | 1.000 | Pajak | 0 | Pembulatan | -45 | TOTAL | 45.300"
+         " | Subtotal | 46.345 | Diskon | 1.000 | Pembulatan | -45 | TOTAL | 45.300"
          " | Bayar | 50.000 | Kembali | 4.700 | Hemat diskon barang | 6.000",
          ""},
         {"delivery note: goods only, no prices", dokSuratJalan, "JL0000001", A5Landscape,
