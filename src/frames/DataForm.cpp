@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPrintPreviewWidget>
+#include <QSplitter>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -718,4 +719,25 @@ TfrmData* ShowDataForm(int menuId, const char* className, const std::function<Tf
     ShowChildForm(shown);
     BringFormToFront(shown);
     return shown;
+}
+
+QSplitter* TfrmData::SplitDataPanel(const QString& objectName) {
+    auto* dataLayout = qobject_cast<QVBoxLayout*>(pnlData->layout());
+    const int at = dataLayout->indexOf(dbgDaftar);
+    dataLayout->removeWidget(dbgDaftar);
+    dataLayout->removeWidget(ftrDaftar);
+    auto* split = new QSplitter(Qt::Vertical, pnlData);
+    split->setObjectName(objectName);
+    split->setChildrenCollapsible(false);
+    auto* top = new QWidget(split);
+    auto* topLayout = new QVBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    topLayout->setSpacing(0);
+    dbgDaftar->setParent(top);
+    ftrDaftar->setParent(top);
+    topLayout->addWidget(dbgDaftar, 1);
+    topLayout->addWidget(ftrDaftar);
+    split->addWidget(top);
+    dataLayout->insertWidget(at, split, 1);
+    return split;
 }

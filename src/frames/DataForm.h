@@ -16,6 +16,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QModelIndex;
+class QSplitter;
 class QTableView;
 class QTimer;
 class QToolButton;
@@ -171,6 +172,9 @@ protected:
 
     // The row between the list and the bottom panels: pnlData, and pnlDetail in TfrmDataDtl.
     QHBoxLayout* bodyLayout() const { return m_body; }
+    // Moves the grid and its footer into the upper part of a new vertical splitter that takes
+    // their place in pnlData; the caller adds the lower part (the current row's details).
+    QSplitter* SplitDataPanel(const QString& objectName);
     // Where the grid's selection went: the current row of the list. The detail frame posts
     // the record being edited before it lets the row move.
     virtual void gridRowChanged(int row);

@@ -170,21 +170,7 @@ void TfrmDataDtlOpt::buildDetail() {
     dsDtl->setObjectName(QStringLiteral("dsDtl"));
 
     // The list and its lines share pnlData, one above the other.
-    auto* dataLayout = qobject_cast<QVBoxLayout*>(pnlData->layout());
-    dataLayout->removeWidget(dbgDaftar);
-    dataLayout->removeWidget(ftrDaftar);
-    m_split = new QSplitter(Qt::Vertical, pnlData);
-    m_split->setObjectName(QStringLiteral("splDetail"));
-    m_split->setChildrenCollapsible(false);
-
-    auto* top = new QWidget(m_split);
-    auto* topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    topLayout->setSpacing(0);
-    dbgDaftar->setParent(top);
-    ftrDaftar->setParent(top);
-    topLayout->addWidget(dbgDaftar, 1);
-    topLayout->addWidget(ftrDaftar);
+    m_split = SplitDataPanel(QStringLiteral("splDetail"));
 
     auto* bottom = new QWidget(m_split);
     auto* bottomLayout = new QVBoxLayout(bottom);
@@ -215,11 +201,9 @@ void TfrmDataDtlOpt::buildDetail() {
     ftrDtl->setMinimumHeight(dbgDtl->fontMetrics().height() + 8);
     bottomLayout->addWidget(ftrDtl);
 
-    m_split->addWidget(top);
     m_split->addWidget(bottom);
     m_split->setStretchFactor(0, 3);
     m_split->setStretchFactor(1, 2);
-    dataLayout->addWidget(m_split, 1);
 
     // Column widths and order the user chose last while the screen is open.
     connect(dsDtl, &QAbstractItemModel::modelAboutToBeReset, this, [this] {

@@ -87,20 +87,7 @@ TfrmDataBarang::TfrmDataBarang(QWidget* parent) : TfrmData(parent) {
     dsGudang = new TKvDatasetModel(qryGudang, this);
     dsGudang->setObjectName(QStringLiteral("dsGudang"));
 
-    dataLayout->removeWidget(dbgDaftar);
-    dataLayout->removeWidget(ftrDaftar);
-    auto* split = new QSplitter(Qt::Vertical, pnlData);
-    split->setObjectName(QStringLiteral("splGudang"));
-    split->setChildrenCollapsible(false);
-    auto* top = new QWidget(split);
-    auto* topLayout = new QVBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    topLayout->setSpacing(0);
-    dbgDaftar->setParent(top);
-    ftrDaftar->setParent(top);
-    topLayout->addWidget(dbgDaftar, 1);
-    topLayout->addWidget(ftrDaftar);
-
+    QSplitter* split = SplitDataPanel(QStringLiteral("splGudang"));
     auto* bottom = new QWidget(split);
     auto* bottomLayout = new QHBoxLayout(bottom);
     bottomLayout->setContentsMargins(0, 4, 0, 0);
@@ -131,11 +118,9 @@ TfrmDataBarang::TfrmDataBarang(QWidget* parent) : TfrmData(parent) {
     column->addWidget(ftrGudang);
     bottomLayout->addLayout(column);
     bottomLayout->addStretch(1);
-    split->addWidget(top);
     split->addWidget(bottom);
     split->setStretchFactor(0, 4);
     split->setStretchFactor(1, 1);
-    dataLayout->insertWidget(1, split, 1);
     connect(dsGudang, &QAbstractItemModel::modelReset, this, [this] { applyWarehouseColumns(); });
 
     connect(qryDaftar, &TKvDataset::currentChanged, this,
