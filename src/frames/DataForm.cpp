@@ -1,5 +1,6 @@
 #include "DataForm.h"
 
+#include "KvPageView.h"
 #include "KvReportPreview.h"
 #include "KvReports.h"
 
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -22,7 +22,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QPrintPreviewWidget>
 #include <QSplitter>
 #include <QTableView>
 #include <QTimer>
@@ -83,10 +82,9 @@ private:
     TKvDataset* m_ds;
 };
 
-// Gives the keys to the pages of a preview (its scrolling view, when it has one).
+// Gives the keys to the pages of a preview.
 void focusPages(TKvReportPreview* preview) {
-    QWidget* pages = preview->view()->findChild<QGraphicsView*>();
-    (pages ? pages : static_cast<QWidget*>(preview->view()))->setFocus(Qt::OtherFocusReason);
+    preview->pageView()->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "LapForm.h"
 
+#include "KvPageView.h"
 #include "KvReportPreview.h"
 #include "KvReports.h"
 
@@ -15,10 +16,8 @@
 #include <QCursor>
 #include <QDateEdit>
 #include <QFrame>
-#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QMenu>
-#include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -196,8 +195,7 @@ void TfrmLap::PreviewReport() {
     // the preview's Cetak now (two owners of one key would leave it dead; the key stays on the
     // action, answered only by the never focused form, so the main window still leaves it here).
     if (TKvReportPreview* preview = m_report->preview()) {
-        QWidget* pages = preview->view()->findChild<QGraphicsView*>();
-        (pages ? pages : static_cast<QWidget*>(preview->view()))->setFocus(Qt::OtherFocusReason);
+        preview->pageView()->setFocus(Qt::OtherFocusReason);
         _Cetak->setShortcutContext(Qt::WidgetShortcut);
     }
 }

@@ -3,26 +3,23 @@
 #include "KvDataset.h"
 #include "KvExceptions.h"
 #include "KvMessages.h"
+#include "KvPageView.h"
 #include "KvReportEngine.h"
 #include "KvReportExport.h"
 
-#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QIntValidator>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScopeGuard>
 #include <QScreen>
@@ -31,7 +28,6 @@
 #include <QStandardPaths>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 namespace {
 
@@ -185,22 +181,9 @@ TKvReportPreview::TKvReportPreview(std::unique_ptr<TKvRenderedReport> report, TK
                                    const QString& title, QWidget* parent)
     : QWidget(parent), m_report(std::move(report)), m_dataset(dataset), m_title(title) {
     setAutoFillBackground(true);
-    m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_printer->setFullPage(true);
-    m_printer->setPageLayout(m_report->pageLayout());
-    m_printer->setDocName(m_title);
-
-    m_view = new QPrintPreviewWidget(m_printer.get(), this);
+    m_view = new TKvPageView(*m_report, this);
     m_view->setObjectName(QStringLiteral("prvReport"));
-    connect(m_view, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        QPainter painter(printer);
-        m_report->paintAll(painter, *printer);
-    });
-    connect(m_view, &QPrintPreviewWidget::previewChanged, this, &TKvReportPreview::updatePageInfo);
-    if (auto* graphics = m_view->findChild<QGraphicsView*>()) {
-        graphics->setFrameShape(QFrame::NoFrame);
-        graphics->viewport()->installEventFilter(this);
-    }
+    connect(m_view, &TKvPageView::currentPageChanged, this, &TKvReportPreview::updatePageInfo);
 
     buildToolBar();
     auto* layout = new QVBoxLayout(this);
@@ -233,7 +216,10 @@ TKvReportPreview::TKvReportPreview(std::unique_ptr<TKvRenderedReport> report, TK
     updatePageInfo();
 }
 
-TKvReportPreview::~TKvReportPreview() = default;
+TKvReportPreview::~TKvReportPreview() {
+    // The pages paint from the report, which goes before the children do.
+    delete m_view;
+}
 
 void TKvReportPreview::buildToolBar() {
     const auto button = [this](const char* name, Glyph g, const QString& tip, bool withText = false) {
@@ -303,8 +289,8 @@ void TKvReportPreview::buildToolBar() {
     });
     connect(btnZoomIn, &QToolButton::clicked, this, [this] { m_view->zoomIn(1.25); });
     connect(btnZoomOut, &QToolButton::clicked, this, [this] { m_view->zoomOut(1.25); });
-    connect(btnFitWidth, &QToolButton::clicked, m_view, &QPrintPreviewWidget::fitToWidth);
-    connect(btnFitPage, &QToolButton::clicked, m_view, &QPrintPreviewWidget::fitInView);
+    connect(btnFitWidth, &QToolButton::clicked, m_view, &TKvPageView::fitToWidth);
+    connect(btnFitPage, &QToolButton::clicked, m_view, &TKvPageView::fitInView);
     connect(btnPrint, &QToolButton::clicked, this, [this] { printWithDialog(); });
     connect(btnClose, &QToolButton::clicked, this, &TKvReportPreview::closeRequested);
 }
@@ -322,7 +308,7 @@ void TKvReportPreview::setCurrentPage(int page) {
 }
 
 void TKvReportPreview::goToPage(int page) {
-    m_view->setCurrentPage(std::clamp(page, 1, pageCount()));
+    m_view->setCurrentPage(page);
     updatePageInfo();
 }
 
@@ -338,27 +324,9 @@ void TKvReportPreview::updatePageInfo() {
 }
 
 void TKvReportPreview::scrollBy(int delta, bool horizontal) {
-    auto* graphics = m_view->findChild<QGraphicsView*>();
-    if (!graphics)
-        return;
-    QScrollBar* bar = horizontal ? graphics->horizontalScrollBar() : graphics->verticalScrollBar();
+    QScrollBar* bar = horizontal ? m_view->horizontalScrollBar() : m_view->verticalScrollBar();
     // One notch (120) scrolls three lines, as the wheel does over the pages themselves.
     bar->setValue(bar->value() - delta * 3 * bar->singleStep() / 120);
-}
-
-bool TKvReportPreview::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Wheel) {
-        auto* wheel = static_cast<QWheelEvent*>(event);
-        if (wheel->modifiers() & Qt::ControlModifier) {
-            const int delta = wheel->angleDelta().y();
-            if (delta > 0)
-                m_view->zoomIn(1.1);
-            else if (delta < 0)
-                m_view->zoomOut(1.1);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool TKvReportPreview::printWithDialog() {

@@ -10,10 +10,10 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QPrintPreviewWidget;
 class QPrinter;
 class QToolButton;
 class TKvDataset;
+class TKvPageView;
 class TKvRenderedReport;
 
 // The preview of a rendered report: a tool bar (pages, zoom, print, export, close) above the
@@ -30,7 +30,8 @@ public:
 
     const TKvRenderedReport& report() const { return *m_report; }
     const QString& title() const { return m_title; }
-    QPrintPreviewWidget* view() const { return m_view; }
+    // The pages: the widget that takes the keys while the preview shows.
+    TKvPageView* pageView() const { return m_view; }
 
     int pageCount() const;
     int currentPage() const; // from 1
@@ -68,9 +69,6 @@ Q_SIGNALS:
     // Tutup or Esc: whoever shows the preview closes it.
     void closeRequested();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void buildToolBar();
     void updatePageInfo();
@@ -81,8 +79,7 @@ private:
     std::unique_ptr<TKvRenderedReport> m_report;
     QPointer<TKvDataset> m_dataset;
     QString m_title;
-    std::unique_ptr<QPrinter> m_printer; // the preview's pages; the print command uses its own
-    QPrintPreviewWidget* m_view = nullptr;
+    TKvPageView* m_view = nullptr;
 };
 
 // The modal preview window: "Pratinjau - " and the report's title.

@@ -1,6 +1,7 @@
 #include "KvCompany.h"
 #include "KvDataset.h"
 #include "KvMessages.h"
+#include "KvPageView.h"
 #include "KvReportDesigner.h"
 #include "KvReportEngine.h"
 #include "KvReportPreview.h"
@@ -14,12 +15,10 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QGraphicsView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -187,18 +186,18 @@ TEST_F(KvReportTest, EmbeddedPreviewFillsPreviewInFollowsItsSizeAndCloses) {
     EXPECT_EQ(first->geometry(), panel.contentsRect());
 
     // The screen's wheel scrolls the pages; Ctrl with the wheel over them zooms.
-    auto* pages = first->view()->findChild<QGraphicsView*>();
+    TKvPageView* pages = first->pageView();
     ASSERT_NE(pages, nullptr);
     QTRY_VERIFY(pages->verticalScrollBar()->maximum() > 0);
     const int top = pages->verticalScrollBar()->value();
     report.ScrollPreview(-240, false);
     EXPECT_GT(pages->verticalScrollBar()->value(), top);
-    const qreal zoom = first->view()->zoomFactor();
+    const qreal zoom = pages->zoomFactor();
     const QPointF at(100, 100);
     QWheelEvent wheel(at, pages->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(pages->viewport(), &wheel);
-    EXPECT_GT(first->view()->zoomFactor(), zoom);
+    EXPECT_GT(pages->zoomFactor(), zoom);
 
     // A second run replaces the preview instead of stacking another one.
     const QPointer<TKvReportPreview> old(first);
@@ -239,7 +238,7 @@ TEST_F(KvReportTest, ModalPreviewShowsPagesAndClosesWithEsc) {
         TKvReportPreview* pv = dlg->preview();
         ASSERT_GT(pv->pageCount(), 2);
         // The preview shows every page of the layout.
-        EXPECT_EQ(pv->view()->pageCount(), pv->pageCount());
+        EXPECT_EQ(pv->pageView()->pageCount(), pv->pageCount());
         EXPECT_EQ(pv->edtPage->text(), QStringLiteral("1"));
         EXPECT_EQ(pv->lblPageCount->text(), QStringLiteral("dari %1").arg(pv->pageCount()));
         EXPECT_FALSE(pv->btnPrior->isEnabled());
@@ -252,10 +251,10 @@ TEST_F(KvReportTest, ModalPreviewShowsPagesAndClosesWithEsc) {
         pv->edtPage->setText(QStringLiteral("2"));
         Q_EMIT pv->edtPage->editingFinished();
         EXPECT_EQ(pv->currentPage(), 2);
-        const qreal zoom = pv->view()->zoomFactor();
+        const qreal zoom = pv->pageView()->zoomFactor();
         QTest::mouseClick(pv->btnZoomIn, Qt::LeftButton);
-        EXPECT_GT(pv->view()->zoomFactor(), zoom);
-        QTest::keyClick(pv->view(), Qt::Key_Escape);
+        EXPECT_GT(pv->pageView()->zoomFactor(), zoom);
+        QTest::keyClick(pv->pageView(), Qt::Key_Escape);
         checked = true;
     });
     report.Preview();
@@ -263,6 +262,101 @@ TEST_F(KvReportTest, ModalPreviewShowsPagesAndClosesWithEsc) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_FALSE(report.IsShowing());
     EXPECT_EQ(afterShow, 1);
+}
+
+// The pages follow the keys, the scroll bar and the zoom buttons, and the tool bar follows them.
+TEST_F(KvReportTest, PreviewPagesTurnWithKeysAndZoomWithinBounds) {
+    auto ds = goods(160);
+    QWidget panel;
+    panel.resize(900, 560);
+    panel.show();
+    TKvReport report;
+    report.FileName = writeTemplate(
+        QStringLiteral("Halaman.fr3"),
+        QStringLiteral("<h2>Daftar Barang</h2><table border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+                       "width=\"100%\"><tr><th>Kode</th><th>Nama</th><th>Harga</th></tr>{{#Barang}}<tr>"
+                       "<td>{{kode}}</td><td>{{nama}}</td><td align=\"right\">{{harga}}</td></tr>"
+                       "{{/Barang}}</table>"));
+    report.Alias = QStringLiteral("Barang");
+    report.Dataset = ds.get();
+    report.PreviewIn = &panel;
+    report.Preview();
+    TKvReportPreview* pv = report.preview();
+    ASSERT_NE(pv, nullptr);
+    TKvPageView* pages = pv->pageView();
+    const int last = pv->pageCount();
+    ASSERT_GT(last, 3);
+    const QString shots = qEnvironmentVariable("LUMBARA_SCREENSHOT_DIR");
+    const auto shoot = [&](const char* name) {
+        if (!shots.isEmpty())
+            pv->grab().save(QDir(shots).filePath(QString::fromLatin1(name)));
+    };
+
+    // Fitted to the width: the page is centred and needs no horizontal scrolling.
+    QTRY_VERIFY(pages->verticalScrollBar()->maximum() > 0);
+    const QRect first = pages->pageRect(1);
+    EXPECT_LE(std::abs(first.center().x() - pages->viewport()->width() / 2), 1);
+    EXPECT_EQ(pages->horizontalScrollBar()->maximum(), 0);
+    shoot("preview-fit-width.png");
+
+    const auto key = [&](Qt::Key k) { QTest::keyClick(pages, k); };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        int page;
+    };
+    const Step steps[] = {
+        {"End", [&] { key(Qt::Key_End); }, last},
+        {"Home", [&] { key(Qt::Key_Home); }, 1},
+        {"Down scrolls within the page", [&] { key(Qt::Key_Down); }, 1},
+        {"the scroll bar to the middle of page 3",
+         [&] {
+             pages->verticalScrollBar()->setValue(pages->pageRect(3).center().y() +
+                                                  pages->verticalScrollBar()->value());
+         },
+         3},
+        {"the scroll bar to its end",
+         [&] { pages->verticalScrollBar()->setValue(pages->verticalScrollBar()->maximum()); }, last},
+        {"whole page, then PageUp turns a page",
+         [&] {
+             QTest::mouseClick(pv->btnFitPage, Qt::LeftButton);
+             key(Qt::Key_PageUp);
+         },
+         last - 1},
+        {"PageDown turns a page", [&] { key(Qt::Key_PageDown); }, last},
+        {"Home", [&] { key(Qt::Key_Home); }, 1},
+        {"PageDown", [&] { key(Qt::Key_PageDown); }, 2},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(pv->currentPage(), step.page);
+        EXPECT_EQ(pv->edtPage->text(), QString::number(step.page));
+        EXPECT_EQ(pv->btnNext->isEnabled(), step.page < last);
+    }
+    // A whole page in sight.
+    const QRect whole = pages->pageRect(pv->currentPage());
+    EXPECT_TRUE(pages->viewport()->rect().contains(whole))
+        << whole.height() << " in " << pages->viewport()->height();
+
+    // Zooming keeps the current page in sight and stops at its bounds.
+    QTest::mouseClick(pv->btnFitWidth, Qt::LeftButton);
+    pv->setCurrentPage(2);
+    for (int i = 0; i < 2; ++i)
+        QTest::mouseClick(pv->btnZoomIn, Qt::LeftButton);
+    EXPECT_EQ(pv->currentPage(), 2);
+    EXPECT_GT(pages->horizontalScrollBar()->maximum(), 0);
+    shoot("preview-zoomed.png");
+    for (int i = 0; i < 40; ++i)
+        pages->zoomIn();
+    EXPECT_DOUBLE_EQ(pages->zoomFactor(), TKvPageView::MaxZoom);
+    for (int i = 0; i < 80; ++i)
+        pages->zoomOut();
+    EXPECT_DOUBLE_EQ(pages->zoomFactor(), TKvPageView::MinZoom);
+    QTest::mouseClick(pv->btnFitWidth, Qt::LeftButton);
+    EXPECT_EQ(pages->zoomMode(), TKvPageView::zmFitToWidth);
+    EXPECT_EQ(pages->horizontalScrollBar()->maximum(), 0);
+    EXPECT_EQ(messages.texts(), QStringList());
 }
 
 TEST_F(KvReportTest, MissingTemplatePreviewsAnEmptyReportAndTheDesignerCreatesIt) {
