@@ -66,6 +66,55 @@ inline int RunOnScratchDatabase(const char* program, std::unique_ptr<TKvDB>& db,
     return status;
 }
 
+// Connects db to the large shop that lumbara-generate-shop made (LUMBARA_BENCH_DATABASE,
+// "bench_shop" unless set) on the server named by LUMBARA_TEST_*, runs prepare, then the
+// benchmarks. Says how to make the shop when it is missing. Returns the program's exit status.
+inline int RunOnLargeShop(const char* program, std::unique_ptr<TKvDB>& db, QString& database,
+                          const std::function<void(TKvDB&)>& prepare) {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString host = env.value(QStringLiteral("LUMBARA_TEST_HOST"));
+    const int port = env.value(QStringLiteral("LUMBARA_TEST_PORT")).toInt();
+    if (host.isEmpty() || port == 0) {
+        std::fprintf(stderr,
+                     "%s: no database server. Run it through scripts/bench.sh, or set LUMBARA_TEST_HOST, "
+                     "LUMBARA_TEST_PORT, LUMBARA_TEST_USER and LUMBARA_TEST_PASSWORD.\n",
+                     program);
+        return 1;
+    }
+    database = env.value(QStringLiteral("LUMBARA_BENCH_DATABASE"), QStringLiteral("bench_shop"));
+    int status = 0;
+    try {
+        db = std::make_unique<TKvDB>();
+        db->Reconnect(host, port, env.value(QStringLiteral("LUMBARA_TEST_USER")),
+                      env.value(QStringLiteral("LUMBARA_TEST_PASSWORD")), QString());
+        const int found =
+            db->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
+                                          "SCHEMA_NAME = ") +
+                               Quote(database),
+                           ftInteger)
+                .toInt();
+        if (!found) {
+            std::fprintf(stderr,
+                         "%s: there is no database %s on %s:%d. Make the shop first:\n"
+                         "  lumbara-generate-shop --database %s [--rows-target 2000000]\n"
+                         "(from the build's bench folder, with the same LUMBARA_TEST_* settings), or run "
+                         "scripts/bench.sh, which makes one.\n",
+                         program, qPrintable(database), qPrintable(host), port, qPrintable(database));
+            db.reset();
+            return 1;
+        }
+        db->Reconnect(db->HostName, db->Port, db->User, db->Password, database);
+        prepare(*db);
+        benchmark::RunSpecifiedBenchmarks();
+    } catch (const EKvError& e) {
+        std::fprintf(stderr, "%s: %s\n", program, qPrintable(e.message()));
+        status = 1;
+    }
+    db.reset();
+    benchmark::Shutdown();
+    return status;
+}
+
 // One of the words, chosen by the SQL expression hash.
 inline QString BenchPickWord(const QString& hash, const char* words) {
     const QStringList list = QString::fromLatin1(words).split(QLatin1Char('|'));

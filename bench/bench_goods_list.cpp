@@ -12,6 +12,7 @@
 // the PRIMARY keys of barang_harga and barang_satuan.
 
 #include "BenchGui.h"
+#include "BenchSupport.h"
 #include "DataBarang.h"
 #include "KvDBModule.h"
 #include "KvDatasetModel.h"
@@ -113,40 +114,14 @@ int main(int argc, char** argv) {
     return RunGuiBenchmarkProgram(argc, argv, [&]() -> int {
         CurrentUser().hak[TfrmDataBarang::MenuId] = HakSemua;
 
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString host = env.value(QStringLiteral("LUMBARA_TEST_HOST"));
-        const int port = env.value(QStringLiteral("LUMBARA_TEST_PORT")).toInt();
-        if (host.isEmpty() || port == 0) {
-            std::fprintf(stderr,
-                         "bench_goods_list: no database server. Run it through scripts/bench.sh, or set "
-                         "LUMBARA_TEST_HOST, LUMBARA_TEST_PORT, LUMBARA_TEST_USER and "
-                         "LUMBARA_TEST_PASSWORD.\n");
-            return 1;
-        }
-        shop.database = env.value(QStringLiteral("LUMBARA_BENCH_DATABASE"), QStringLiteral("bench_shop"));
-
-        int status = 0;
-        try {
-            // The module's connection: the one every screen reads through.
-            shop.db = std::make_unique<TKvDB>();
-            TKvDB& db = *shop.db;
-            db.Reconnect(host, port, env.value(QStringLiteral("LUMBARA_TEST_USER")),
-                         env.value(QStringLiteral("LUMBARA_TEST_PASSWORD")), shop.database);
+        // The module's connection: the one every screen reads through.
+        return RunOnLargeShop("bench_goods_list", shop.db, shop.database, [](TKvDB& db) {
             shop.goods = db.OpenScalar(QStringLiteral("SELECT COUNT(*) FROM barang"), ftInteger).toInt();
             const QString cardRows =
                 db.OpenScalar(QStringLiteral("SELECT COUNT(*) FROM kartu_stok"), ftString).toString();
             benchmark::AddCustomContext("database", shop.database.toStdString());
             benchmark::AddCustomContext("goods", std::to_string(shop.goods));
             benchmark::AddCustomContext("card_rows", cardRows.toStdString());
-            benchmark::RunSpecifiedBenchmarks();
-        } catch (const EKvError& e) {
-            std::fprintf(stderr,
-                         "bench_goods_list: %s\n(make the shop first: lumbara-generate-shop --database %s)\n",
-                         qPrintable(e.message()), qPrintable(shop.database));
-            status = 1;
-        }
-        shop.db.reset();
-        benchmark::Shutdown();
-        return status;
+        });
     });
 }

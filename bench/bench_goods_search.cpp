@@ -16,6 +16,7 @@
 //    kartu_stok PRIMARY (kodebarang, idgudang, ...).
 
 #include "BenchGui.h"
+#include "BenchSupport.h"
 #include "CariBarang.h"
 #include "GoodsSearch.h"
 #include "KvDBModule.h"
@@ -132,42 +133,7 @@ BENCHMARK(BM_SearchGroupedByGoods)->Unit(benchmark::kMillisecond)->Iterations(2)
 
 int main(int argc, char** argv) {
     return RunGuiBenchmarkProgram(argc, argv, [&]() -> int {
-        const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        const QString host = env.value(QStringLiteral("LUMBARA_TEST_HOST"));
-        const int port = env.value(QStringLiteral("LUMBARA_TEST_PORT")).toInt();
-        if (host.isEmpty() || port == 0) {
-            std::fprintf(stderr,
-                         "bench_goods_search: no database server. Run it through scripts/bench.sh, or set "
-                         "LUMBARA_TEST_HOST, LUMBARA_TEST_PORT, LUMBARA_TEST_USER and "
-                         "LUMBARA_TEST_PASSWORD.\n");
-            return 1;
-        }
-        shop.database = env.value(QStringLiteral("LUMBARA_BENCH_DATABASE"), QStringLiteral("bench_shop"));
-
-        int status = 0;
-        try {
-            shop.db = std::make_unique<TKvDB>();
-            TKvDB& db = *shop.db;
-            db.Reconnect(host, port, env.value(QStringLiteral("LUMBARA_TEST_USER")),
-                         env.value(QStringLiteral("LUMBARA_TEST_PASSWORD")), QString());
-            const int found =
-                db.OpenScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
-                                             "SCHEMA_NAME = ") +
-                                  Quote(shop.database),
-                              ftInteger)
-                    .toInt();
-            if (!found) {
-                std::fprintf(stderr,
-                             "bench_goods_search: there is no database %s on %s:%d. Make the shop first:\n"
-                             "  lumbara-generate-shop --database %s [--rows-target 2000000]\n"
-                             "(from the build's bench folder, with the same LUMBARA_TEST_* settings), or run "
-                             "scripts/bench.sh, which makes one.\n",
-                             qPrintable(shop.database), qPrintable(host), port, qPrintable(shop.database));
-                shop.db.reset();
-                return 1;
-            }
-            db.Reconnect(db.HostName, db.Port, db.User, db.Password, shop.database);
-
+        return RunOnLargeShop("bench_goods_search", shop.db, shop.database, [](TKvDB& db) {
             // About a thousand goods from across the list, so that no one goods' pages stay hot.
             const int goods = db.OpenScalar(QStringLiteral("SELECT COUNT(*) FROM barang"), ftInteger).toInt();
             const int step = std::max(1, goods / 1000);
@@ -188,13 +154,6 @@ int main(int argc, char** argv) {
             benchmark::AddCustomContext(
                 "lookup_index",
                 indexUsed(db, LookupBarangSQL(shop.barcodes.front()), QStringLiteral("b")).toStdString());
-            benchmark::RunSpecifiedBenchmarks();
-        } catch (const EKvError& e) {
-            std::fprintf(stderr, "bench_goods_search: %s\n", qPrintable(e.message()));
-            status = 1;
-        }
-        shop.db.reset();
-        benchmark::Shutdown();
-        return status;
+        });
     });
 }

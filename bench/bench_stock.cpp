@@ -20,6 +20,7 @@
 // document number and kind goes through KEY kodetransaksi (kodetransaksi, jenistransaksi); without
 // it the delete scans the whole card (about 5 s at 2,000,000 rows).
 
+#include "BenchSupport.h"
 #include "KvDBModule.h"
 #include "KvDataset.h"
 #include "KvFunctions.h"
@@ -243,41 +244,7 @@ int main(int argc, char** argv) {
         return 1;
     QCoreApplication app(argc, argv);
 
-    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    const QString host = env.value(QStringLiteral("LUMBARA_TEST_HOST"));
-    const int port = env.value(QStringLiteral("LUMBARA_TEST_PORT")).toInt();
-    if (host.isEmpty() || port == 0) {
-        std::fprintf(stderr, "bench_stock: no database server. Run it through scripts/bench.sh, or set "
-                             "LUMBARA_TEST_HOST, LUMBARA_TEST_PORT, LUMBARA_TEST_USER and "
-                             "LUMBARA_TEST_PASSWORD.\n");
-        return 1;
-    }
-    shop.database = env.value(QStringLiteral("LUMBARA_BENCH_DATABASE"), QStringLiteral("bench_shop"));
-
-    int status = 0;
-    try {
-        shop.db = std::make_unique<TKvDB>();
-        TKvDB& db = *shop.db;
-        db.Reconnect(host, port, env.value(QStringLiteral("LUMBARA_TEST_USER")),
-                     env.value(QStringLiteral("LUMBARA_TEST_PASSWORD")), QString());
-        const int found =
-            db.OpenScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.SCHEMATA WHERE "
-                                         "SCHEMA_NAME = ") +
-                              Quote(shop.database),
-                          ftInteger)
-                .toInt();
-        if (!found) {
-            std::fprintf(stderr,
-                         "bench_stock: there is no database %s on %s:%d. Make the shop first:\n"
-                         "  lumbara-generate-shop --database %s [--rows-target 2000000]\n"
-                         "(from the build's bench folder, with the same LUMBARA_TEST_* settings), or run "
-                         "scripts/bench.sh, which makes one.\n",
-                         qPrintable(shop.database), qPrintable(host), port, qPrintable(shop.database));
-            shop.db.reset();
-            return 1;
-        }
-        db.Reconnect(db.HostName, db.Port, db.User, db.Password, shop.database);
-
+    return RunOnLargeShop("bench_stock", shop.db, shop.database, [](TKvDB& db) {
         const std::vector<CardPair> pairs = cardPairs(db);
         if (pairs.empty())
             throw EKvError(QStringLiteral("the stock card of %1 is empty").arg(shop.database));
@@ -295,12 +262,5 @@ int main(int argc, char** argv) {
         benchmark::AddCustomContext("card_rows", std::to_string(cardRows));
         benchmark::AddCustomContext("stock_on_hand_index",
                                     indexUsed(db, stockOnHandSQL(shop.busiest)).toStdString());
-        benchmark::RunSpecifiedBenchmarks();
-    } catch (const EKvError& e) {
-        std::fprintf(stderr, "bench_stock: %s\n", qPrintable(e.message()));
-        status = 1;
-    }
-    shop.db.reset();
-    benchmark::Shutdown();
-    return status;
+    });
 }
