@@ -568,6 +568,16 @@ def main():
     w("CALL sp_kartu_stok_taking(@nostokawal);")
     w("COMMIT;")
     w("")
+    w("-- The shop's profile as the settings dialog stores it: one line per item, its name, the")
+    w("-- character 127 and its value.")
+    profile = [("Nama", "Toko Lumbara Jaya"), ("Alamat", "Jl. Kaliurang Km 9 No. 21, Ngaglik, Sleman"),
+               ("Telp", "0274-889120"), ("Fax", ""), ("Pimpinan", "Hj. Sri Wahyuni")]
+    w("INSERT INTO `setting` (`nama`, `nilai`) VALUES")
+    w("  ('company', CONCAT(%s))," % ", ".join(
+        "%s, CHAR(127), %s, CHAR(13, 10)" % (q(item), q(value)) for item, value in profile))
+    w("  ('numeric', CONCAT('NoNota', CHAR(127), '0', CHAR(13, 10)))")
+    w("  ON DUPLICATE KEY UPDATE `nilai` = VALUES(`nilai`);")
+    w("")
     w("SET FOREIGN_KEY_CHECKS=1;")
     sys.stdout.write("\n".join(out) + "\n")
 

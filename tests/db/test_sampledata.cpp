@@ -83,7 +83,7 @@ TEST_F(SampleData, EmptyingLeavesOnlyTheBaseRows) {
         "INSERT INTO jualdetail (nonota, nourut, kodebarang) VALUES ('JP0000001', 1, 'B0000001');"
         "INSERT INTO mutasistok (nomutasistok) VALUES ('MT0000001');"
         "INSERT INTO mutasistok_detail (nomutasistok, kodebarang) VALUES ('MT0000001', 'B0000001');"
-        "INSERT INTO setting (nama, nilai) VALUES ('company', 'Toko');"
+        "INSERT INTO setting (nama, nilai) VALUES ('logo', 'x');"
         "INSERT INTO pembayaran (idpembayaran) VALUES ('PH0000001');"
         "INSERT INTO pembayaran_penyelesaian (idpembayaran, nourut) VALUES ('PH0000001', 1);"
         "INSERT INTO pembayaran_terbayar (idpembayaran, nourut) VALUES ('PH0000001', 1);"

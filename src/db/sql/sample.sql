@@ -1497,4 +1497,11 @@ INSERT INTO `stoktaking_detail` (`nostoktaking`, `nourut`, `kodebarang`, `idguda
 CALL sp_kartu_stok_taking(@nostokawal);
 COMMIT;
 
+-- The shop's profile as the settings dialog stores it: one line per item, its name, the
+-- character 127 and its value.
+INSERT INTO `setting` (`nama`, `nilai`) VALUES
+  ('company', CONCAT('Nama', CHAR(127), 'Toko Lumbara Jaya', CHAR(13, 10), 'Alamat', CHAR(127), 'Jl. Kaliurang Km 9 No. 21, Ngaglik, Sleman', CHAR(13, 10), 'Telp', CHAR(127), '0274-889120', CHAR(13, 10), 'Fax', CHAR(127), '', CHAR(13, 10), 'Pimpinan', CHAR(127), 'Hj. Sri Wahyuni', CHAR(13, 10))),
+  ('numeric', CONCAT('NoNota', CHAR(127), '0', CHAR(13, 10)))
+  ON DUPLICATE KEY UPDATE `nilai` = VALUES(`nilai`);
+
 SET FOREIGN_KEY_CHECKS=1;
