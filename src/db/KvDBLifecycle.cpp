@@ -18,7 +18,9 @@ TKvDB* moduleOr(TKvDB* db) {
     throw EDatabaseError(0, QStringLiteral("Tidak ada koneksi database"));
 }
 
-QString normalized(const QString& s) { return s.simplified().toLower(); }
+QString normalized(const QString& s) {
+    return s.simplified().toLower();
+}
 
 // The statement of a script that starts with `head` (compared without regard to case and
 // spacing), so that an upgrade creates a table or procedure exactly as a new database has it.
@@ -43,14 +45,16 @@ QStringList recreateProcedure(const QString& name) {
             scriptStatement(script, QStringLiteral("$$"), QStringLiteral("CREATE PROCEDURE `%1`").arg(name))};
 }
 
-QString addForeignKey(const QString& table, const QString& name, const QString& column, const QString& refTable,
-                      const QString& refColumn, const QString& rule = QString()) {
-    return QStringLiteral(" ALTER TABLE `%1` ADD CONSTRAINT `%2` FOREIGN KEY (`%3`) REFERENCES `%4` (`%5`)%6;")
+QString addForeignKey(const QString& table, const QString& name, const QString& column,
+                      const QString& refTable, const QString& refColumn, const QString& rule = QString()) {
+    return QStringLiteral(
+               " ALTER TABLE `%1` ADD CONSTRAINT `%2` FOREIGN KEY (`%3`) REFERENCES `%4` (`%5`)%6;")
         .arg(table, name, column, refTable, refColumn, rule);
 }
 
 QString addBtreeIndex(const QString& table, const QString& column) {
-    return QStringLiteral(" ALTER TABLE `%1` ADD INDEX `%2` (`%2`) USING BTREE COMMENT '';").arg(table, column);
+    return QStringLiteral(" ALTER TABLE `%1` ADD INDEX `%2` (`%2`) USING BTREE COMMENT '';")
+        .arg(table, column);
 }
 
 // Statements written for a server that turned bad values into defaults ("" into an
@@ -91,14 +95,17 @@ QString VersionRowCreateSQL() {
     return QStringLiteral(" INSERT INTO `applog` (aid,aname,aver,adate,aupdate,h) VALUES ") + CRLF +
            QStringLiteral("    (1,'LumbaraPOSv1',") + Quote(QString::fromLatin1(KvAppVersion)) +
            QStringLiteral(",current_timestamp,current_timestamp,") + CRLF +
-           QStringLiteral("    md5(concat_ws('|',aname,aver,(cast(time_to_sec(current_timestamp)as char) ) ) ) )") +
+           QStringLiteral(
+               "    md5(concat_ws('|',aname,aver,(cast(time_to_sec(current_timestamp)as char) ) ) ) )") +
            CRLF + QStringLiteral(" ON DUPLICATE KEY UPDATE aupdate=values(aupdate), h=values(h);");
 }
 
 QString VersionRowUpgradeSQL() {
-    return QStringLiteral(" INSERT INTO `applog` (aid, aname, aver, aupdate, h) VALUES     (1,'LumbaraPOSv1',") +
+    return QStringLiteral(
+               " INSERT INTO `applog` (aid, aname, aver, aupdate, h) VALUES     (1,'LumbaraPOSv1',") +
            Quote(QString::fromLatin1(KvAppVersion)) + QStringLiteral(",current_timestamp,") +
-           QStringLiteral("   md5(concat_ws('|',aname,aver,(cast(time_to_sec(current_timestamp)as char) ) ) ) ) ") +
+           QStringLiteral(
+               "   md5(concat_ws('|',aname,aver,(cast(time_to_sec(current_timestamp)as char) ) ) ) ) ") +
            QStringLiteral(" ON DUPLICATE KEY UPDATE aupdate=current_timestamp, h=values(h);");
 }
 
@@ -119,8 +126,8 @@ void EnsureLevelRights(int level, TKvDB* db) {
     db = moduleOr(db);
     QStringList rows;
     if (level == 1) {
-        const QStringList rights = {QStringLiteral("status"), QStringLiteral("tambah"), QStringLiteral("ubah"),
-                                    QStringLiteral("hapus"), QStringLiteral("cetak")};
+        const QStringList rights = {QStringLiteral("status"), QStringLiteral("tambah"),
+                                    QStringLiteral("ubah"), QStringLiteral("hapus"), QStringLiteral("cetak")};
         QString sql = QStringLiteral(" insert into user_hakakses (idlevel, idmenu");
         for (const QString& r : rights)
             sql += QStringLiteral(", ") + r;
@@ -137,7 +144,8 @@ void EnsureLevelRights(int level, TKvDB* db) {
     }
     for (int m = 1; m <= MenuCount; ++m)
         rows << QStringLiteral("(%1,%2)").arg(level).arg(m);
-    db->Execute(QStringLiteral("insert ignore into user_hakakses (idlevel, idmenu) values ") + rows.join(QLatin1Char(',')));
+    db->Execute(QStringLiteral("insert ignore into user_hakakses (idlevel, idmenu) values ") +
+                rows.join(QLatin1Char(',')));
 }
 
 void CreateDatabase(TKvDB* db, const QString& name) {
@@ -146,8 +154,8 @@ void CreateDatabase(TKvDB* db, const QString& name) {
         throw EKvError(QStringLiteral("Nama database harus diisi"));
     const QString ident = QuoteIdentifier(name);
     db->RunScript(QStringLiteral("CREATE DATABASE IF NOT EXISTS ") + ident +
-                  QStringLiteral(" CHARACTER SET 'utf8' COLLATE 'utf8_general_ci'; ") + CRLF + QStringLiteral("USE ") +
-                  ident + QStringLiteral(" ;") + CRLF + SchemaScript());
+                  QStringLiteral(" CHARACTER SET 'utf8' COLLATE 'utf8_general_ci'; ") + CRLF +
+                  QStringLiteral("USE ") + ident + QStringLiteral(" ;") + CRLF + SchemaScript());
     // A reopened connection must come back to the new database, not the one it started on.
     db->Database = name;
     db->RunScript(ProcedureScript(), QStringLiteral("$$"));
@@ -168,12 +176,16 @@ QList<TUpgradeStep> UpgradeSteps() {
           QStringLiteral(" ALTER TABLE `jualdetail` ADD PRIMARY KEY (`nonota`, `nourut`);")});
 
     step(2015, 6, 23,
-         {QStringLiteral(" CREATE TABLE `merk` ( `idmerk` int(11) NOT NULL AUTO_INCREMENT, `merk` varchar(30) DEFAULT "
-                         "NULL, PRIMARY KEY (`idmerk`) ) ENGINE=InnoDB DEFAULT CHARSET=utf8;"),
-          QStringLiteral(" CREATE TABLE `tipe` ( `idtipe` int(11) NOT NULL AUTO_INCREMENT, `tipe` varchar(30) DEFAULT "
-                         "NULL, PRIMARY KEY (`idtipe`) ) ENGINE=InnoDB DEFAULT CHARSET=utf8;"),
-          QStringLiteral(" ALTER TABLE `barang` CHANGE COLUMN `tipe` `grup` ENUM(\"Barang\",\"Jasa\") DEFAULT NULL;"),
-          QStringLiteral(" ALTER TABLE `barang` ADD COLUMN `idtipe` INTEGER(11) DEFAULT NULL AFTER `idkategori`;"),
+         {QStringLiteral(
+              " CREATE TABLE `merk` ( `idmerk` int(11) NOT NULL AUTO_INCREMENT, `merk` varchar(30) DEFAULT "
+              "NULL, PRIMARY KEY (`idmerk`) ) ENGINE=InnoDB DEFAULT CHARSET=utf8;"),
+          QStringLiteral(
+              " CREATE TABLE `tipe` ( `idtipe` int(11) NOT NULL AUTO_INCREMENT, `tipe` varchar(30) DEFAULT "
+              "NULL, PRIMARY KEY (`idtipe`) ) ENGINE=InnoDB DEFAULT CHARSET=utf8;"),
+          QStringLiteral(
+              " ALTER TABLE `barang` CHANGE COLUMN `tipe` `grup` ENUM(\"Barang\",\"Jasa\") DEFAULT NULL;"),
+          QStringLiteral(
+              " ALTER TABLE `barang` ADD COLUMN `idtipe` INTEGER(11) DEFAULT NULL AFTER `idkategori`;"),
           QStringLiteral(" ALTER TABLE `barang` ADD INDEX  (`idmerk`);"),
           addForeignKey(QStringLiteral("barang"), QStringLiteral("barang_fk"), QStringLiteral("idtipe"),
                         QStringLiteral("tipe"), QStringLiteral("idtipe")),
@@ -184,16 +196,24 @@ QList<TUpgradeStep> UpgradeSteps() {
           addForeignKey(QStringLiteral("barang"), QStringLiteral("barang_fk3"), QStringLiteral("idmerk"),
                         QStringLiteral("merk"), QStringLiteral("idmerk")),
           QStringLiteral(" ALTER TABLE `barang_stok` DROP FOREIGN KEY `barang_stok_fk1_new_new_new`;"),
-          QStringLiteral(" ALTER TABLE `jual` ADD COLUMN `disknominal` DECIMAL(19,4) DEFAULT \"0\" AFTER `diskpersen`;"),
-          QStringLiteral(" ALTER TABLE `jual` ADD COLUMN `diskabc` VARCHAR(20) DEFAULT \"0\" AFTER `disknilai`;"),
-          QStringLiteral(" ALTER TABLE `jual` ADD COLUMN `diskabcnominal` DECIMAL(19,4) DEFAULT \"0\" AFTER `diskabc`;"),
-          QStringLiteral(" ALTER TABLE `jual` ADD COLUMN `pajakpersen` DECIMAL(19,4) DEFAULT \"0\" AFTER `disknilai`;"),
-          QStringLiteral(" ALTER TABLE `jual` ADD COLUMN `pajaknominal` DECIMAL(19,4) DEFAULT \"0\" AFTER `pajakpersen`;"),
-          QStringLiteral(" ALTER TABLE `jualdetail` ADD COLUMN `disknominal` DECIMAL(19,4) DEFAULT \"0\" AFTER "
-                         "`diskpersen`;"),
-          QStringLiteral(" ALTER TABLE `jualdetail` ADD COLUMN `diskabc` VARCHAR(20) DEFAULT \"0\" AFTER `disknilai`;"),
-          QStringLiteral(" ALTER TABLE `jualdetail` ADD COLUMN `diskabcnominal` DECIMAL(19,4) DEFAULT \"0\" AFTER "
-                         "`diskabc`;"),
+          QStringLiteral(
+              " ALTER TABLE `jual` ADD COLUMN `disknominal` DECIMAL(19,4) DEFAULT \"0\" AFTER `diskpersen`;"),
+          QStringLiteral(
+              " ALTER TABLE `jual` ADD COLUMN `diskabc` VARCHAR(20) DEFAULT \"0\" AFTER `disknilai`;"),
+          QStringLiteral(
+              " ALTER TABLE `jual` ADD COLUMN `diskabcnominal` DECIMAL(19,4) DEFAULT \"0\" AFTER `diskabc`;"),
+          QStringLiteral(
+              " ALTER TABLE `jual` ADD COLUMN `pajakpersen` DECIMAL(19,4) DEFAULT \"0\" AFTER `disknilai`;"),
+          QStringLiteral(" ALTER TABLE `jual` ADD COLUMN `pajaknominal` DECIMAL(19,4) DEFAULT \"0\" AFTER "
+                         "`pajakpersen`;"),
+          QStringLiteral(
+              " ALTER TABLE `jualdetail` ADD COLUMN `disknominal` DECIMAL(19,4) DEFAULT \"0\" AFTER "
+              "`diskpersen`;"),
+          QStringLiteral(
+              " ALTER TABLE `jualdetail` ADD COLUMN `diskabc` VARCHAR(20) DEFAULT \"0\" AFTER `disknilai`;"),
+          QStringLiteral(
+              " ALTER TABLE `jualdetail` ADD COLUMN `diskabcnominal` DECIMAL(19,4) DEFAULT \"0\" AFTER "
+              "`diskabc`;"),
           addForeignKey(QStringLiteral("jual"), QStringLiteral("jual_fk"), QStringLiteral("idkaryawan"),
                         QStringLiteral("karyawan"), QStringLiteral("idkaryawan")),
           addForeignKey(QStringLiteral("jual"), QStringLiteral("jual_fk1"), QStringLiteral("idtermin"),
@@ -204,17 +224,19 @@ QList<TUpgradeStep> UpgradeSteps() {
             QStringLiteral(" INSERT INTO `tempnomor` VALUE (\"\",\"PembayaranHutang\",0,\"PH\");"),
             QStringLiteral(" INSERT INTO `tempnomor` VALUE (\"\",\"PembayaranPiutang\",0,\"PP\");"),
         };
-        for (const char* t : {"bank", "pembayaran", "pembayaran_penyelesaian", "pembayaran_terbayar", "penerimaan",
-                              "penerimaan_penyelesaian", "penerimaan_terbayar"})
+        for (const char* t : {"bank", "pembayaran", "pembayaran_penyelesaian", "pembayaran_terbayar",
+                              "penerimaan", "penerimaan_penyelesaian", "penerimaan_terbayar"})
             s << createTableIfNotExists(QString::fromLatin1(t));
         step(2015, 8, 14, s);
     }
 
     step(2015, 8, 15,
          {QStringLiteral(" ALTER TABLE `supplier` DROP COLUMN `saldopiutang`;"),
-          QStringLiteral(" ALTER TABLE `supplier` CHANGE COLUMN `maxpiutang` `maxhutang` DECIMAL(19,4) DEFAULT NULL;"),
-          QStringLiteral(" ALTER TABLE `pelanggan` ADD COLUMN `maxpiutang` DECIMAL(19,4) DEFAULT \"0.0000\" AFTER "
-                         "`idharga`;")});
+          QStringLiteral(
+              " ALTER TABLE `supplier` CHANGE COLUMN `maxpiutang` `maxhutang` DECIMAL(19,4) DEFAULT NULL;"),
+          QStringLiteral(
+              " ALTER TABLE `pelanggan` ADD COLUMN `maxpiutang` DECIMAL(19,4) DEFAULT \"0.0000\" AFTER "
+              "`idharga`;")});
 
     step(2015, 8, 24,
          {QStringLiteral(" ALTER TABLE `jual` ADD COLUMN `nofaktur` varchar(20) AFTER `nonota`;"),
@@ -223,26 +245,33 @@ QList<TUpgradeStep> UpgradeSteps() {
     step(2015, 9, 8,
          {addForeignKey(QStringLiteral("returjual"), QStringLiteral("returjual_fk"), QStringLiteral("nonota"),
                         QStringLiteral("jual"), QStringLiteral("nonota")),
-          addForeignKey(QStringLiteral("returbeli"), QStringLiteral("returbeli_fk"), QStringLiteral("nofaktur"),
-                        QStringLiteral("beli"), QStringLiteral("nofaktur")),
-          addForeignKey(QStringLiteral("penerimaan_penyelesaian"), QStringLiteral("penerimaan_penyelesaian_fk"),
-                        QStringLiteral("nonota"), QStringLiteral("jual"), QStringLiteral("nonota")),
-          addForeignKey(QStringLiteral("pembayaran_penyelesaian"), QStringLiteral("pembayaran_penyelesaian_fk"),
-                        QStringLiteral("nofaktur"), QStringLiteral("beli"), QStringLiteral("nofaktur"))});
+          addForeignKey(QStringLiteral("returbeli"), QStringLiteral("returbeli_fk"),
+                        QStringLiteral("nofaktur"), QStringLiteral("beli"), QStringLiteral("nofaktur")),
+          addForeignKey(QStringLiteral("penerimaan_penyelesaian"),
+                        QStringLiteral("penerimaan_penyelesaian_fk"), QStringLiteral("nonota"),
+                        QStringLiteral("jual"), QStringLiteral("nonota")),
+          addForeignKey(QStringLiteral("pembayaran_penyelesaian"),
+                        QStringLiteral("pembayaran_penyelesaian_fk"), QStringLiteral("nofaktur"),
+                        QStringLiteral("beli"), QStringLiteral("nofaktur"))});
 
     step(2015, 9, 14,
-         {QStringLiteral(" ALTER TABLE `jual`  ADD COLUMN `bayar` DECIMAL(19,4) DEFAULT 0.0000  NULL AFTER `retur`;")});
+         {QStringLiteral(
+             " ALTER TABLE `jual`  ADD COLUMN `bayar` DECIMAL(19,4) DEFAULT 0.0000  NULL AFTER `retur`;")});
 
-    step(2015, 10, 18,
-         {QStringLiteral(" INSERT INTO `stoktaking_tipe` (`id`, `tipe`) VALUES (6,\"Retur Beli\"), (7,\"Retur Jual\");")});
+    step(
+        2015, 10, 18,
+        {QStringLiteral(
+            " INSERT INTO `stoktaking_tipe` (`id`, `tipe`) VALUES (6,\"Retur Beli\"), (7,\"Retur Jual\");")});
 
     steps.append({QDate(2015, 10, 28), {}, true});
 
     step(2015, 11, 2,
-         {QStringLiteral(" ALTER TABLE `barang` ADD COLUMN `kode` VARCHAR(20) DEFAULT NULL UNIQUE AFTER `kodebarang`;"),
+         {QStringLiteral(
+              " ALTER TABLE `barang` ADD COLUMN `kode` VARCHAR(20) DEFAULT NULL UNIQUE AFTER `kodebarang`;"),
           QStringLiteral(" update `barang` set kode=kodebarang;"),
-          QStringLiteral(" ALTER TABLE `barang` MODIFY COLUMN `kode` VARCHAR(20) COLLATE utf8_general_ci NOT NULL "
-                         "UNIQUE;"),
+          QStringLiteral(
+              " ALTER TABLE `barang` MODIFY COLUMN `kode` VARCHAR(20) COLLATE utf8_general_ci NOT NULL "
+              "UNIQUE;"),
           QStringLiteral(" insert into `tempnomor` values(11,\"Barang\",0,\"B\");")});
 
     {
@@ -261,11 +290,14 @@ QList<TUpgradeStep> UpgradeSteps() {
         step(2015, 12, 1, s);
     }
 
-    step(2015, 12, 8,
-         {QStringLiteral(" UPDATE jenistransaksi SET jenistransaksi=\"Pengembalian ke Supplier\" WHERE id=7 "),
-          QStringLiteral(" UPDATE jenistransaksi SET jenistransaksi=\"Penukaran dari Supplier\" WHERE id=8 "),
-          QStringLiteral(" UPDATE jenistransaksi SET jenistransaksi=\"Pengembalian dari Pelanggan\" WHERE id=9 "),
-          QStringLiteral(" UPDATE jenistransaksi SET jenistransaksi=\"Penukaran ke Pelanggan\" WHERE id=10 ")});
+    step(
+        2015, 12, 8,
+        {QStringLiteral(" UPDATE jenistransaksi SET jenistransaksi=\"Pengembalian ke Supplier\" WHERE id=7 "),
+         QStringLiteral(" UPDATE jenistransaksi SET jenistransaksi=\"Penukaran dari Supplier\" WHERE id=8 "),
+         QStringLiteral(
+             " UPDATE jenistransaksi SET jenistransaksi=\"Pengembalian dari Pelanggan\" WHERE id=9 "),
+         QStringLiteral(
+             " UPDATE jenistransaksi SET jenistransaksi=\"Penukaran ke Pelanggan\" WHERE id=10 ")});
 
     {
         const QString gudang = QStringLiteral("gudang"), idgudang = QStringLiteral("idgudang");
@@ -280,32 +312,36 @@ QList<TUpgradeStep> UpgradeSteps() {
               addBtreeIndex(QStringLiteral("returjual_detail"), QStringLiteral("noreturjual")),
               addBtreeIndex(QStringLiteral("stoktaking_detail"), idgudang),
               addBtreeIndex(QStringLiteral("stoktaking_detail"), QStringLiteral("nostoktaking")),
-              addForeignKey(QStringLiteral("beli"), QStringLiteral("beli_idgudang"), idgudang, gudang, idgudang),
+              addForeignKey(QStringLiteral("beli"), QStringLiteral("beli_idgudang"), idgudang, gudang,
+                            idgudang),
               addForeignKey(QStringLiteral("mutasistok"), QStringLiteral("mutasistok_idgudangtujuan"),
                             QStringLiteral("idgudang_tujuan"), gudang, idgudang),
               addForeignKey(QStringLiteral("mutasistok"), QStringLiteral("mutasistok_idgudangasal"),
                             QStringLiteral("idgudang_asal"), gudang, idgudang),
-              addForeignKey(QStringLiteral("mutasistok_detail"), QStringLiteral("mutasistok_detail_nomutasistok"),
-                            QStringLiteral("nomutasistok"), QStringLiteral("mutasistok"),
-                            QStringLiteral("nomutasistok")),
-              addForeignKey(QStringLiteral("returbeli"), QStringLiteral("returbeli_idgudang"), idgudang, gudang,
-                            idgudang),
-              addForeignKey(QStringLiteral("returbeli_detail"), QStringLiteral("returbeli_detail_noreturbeli"),
-                            QStringLiteral("noreturbeli"), QStringLiteral("returbeli"), QStringLiteral("noreturbeli")),
+              addForeignKey(QStringLiteral("mutasistok_detail"),
+                            QStringLiteral("mutasistok_detail_nomutasistok"), QStringLiteral("nomutasistok"),
+                            QStringLiteral("mutasistok"), QStringLiteral("nomutasistok")),
+              addForeignKey(QStringLiteral("returbeli"), QStringLiteral("returbeli_idgudang"), idgudang,
+                            gudang, idgudang),
+              addForeignKey(QStringLiteral("returbeli_detail"),
+                            QStringLiteral("returbeli_detail_noreturbeli"), QStringLiteral("noreturbeli"),
+                            QStringLiteral("returbeli"), QStringLiteral("noreturbeli")),
               addForeignKey(QStringLiteral("returjual"), QStringLiteral("returjual_idgudang"),
                             QStringLiteral("idgudangretur"), gudang, idgudang),
-              addForeignKey(QStringLiteral("returjual_detail"), QStringLiteral("returjual_detail_noreturjual"),
-                            QStringLiteral("noreturjual"), QStringLiteral("returjual"), QStringLiteral("noreturjual")),
-              addForeignKey(QStringLiteral("stoktaking_detail"), QStringLiteral("stoktaking_detail_nostoktaking"),
-                            QStringLiteral("nostoktaking"), QStringLiteral("stoktaking"),
-                            QStringLiteral("nostoktaking")),
+              addForeignKey(QStringLiteral("returjual_detail"),
+                            QStringLiteral("returjual_detail_noreturjual"), QStringLiteral("noreturjual"),
+                            QStringLiteral("returjual"), QStringLiteral("noreturjual")),
+              addForeignKey(QStringLiteral("stoktaking_detail"),
+                            QStringLiteral("stoktaking_detail_nostoktaking"), QStringLiteral("nostoktaking"),
+                            QStringLiteral("stoktaking"), QStringLiteral("nostoktaking")),
               addForeignKey(QStringLiteral("stoktaking_detail"), QStringLiteral("stoktaking_detail_idgudang"),
                             idgudang, gudang, idgudang)});
     }
 
-    step(2015, 12, 15,
-         {QStringLiteral("ALTER TABLE `barang_stok` ADD CONSTRAINT `barang_stok_fk1` FOREIGN KEY (`idgudang`) "
-                         "REFERENCES `gudang`(`idgudang`) ON UPDATE CASCADE;")});
+    step(
+        2015, 12, 15,
+        {QStringLiteral("ALTER TABLE `barang_stok` ADD CONSTRAINT `barang_stok_fk1` FOREIGN KEY (`idgudang`) "
+                        "REFERENCES `gudang`(`idgudang`) ON UPDATE CASCADE;")});
 
     step(2016, 1, 12,
          {QStringLiteral("UPDATE tempnomor SET tabel = \"TukarPelanggan\" WHERE idnomor = 12 ;"),
@@ -315,15 +351,24 @@ QList<TUpgradeStep> UpgradeSteps() {
 
     step(2018, 2, 20,
          {QStringLiteral(" ALTER TABLE `jual` CHANGE `tanggal` `tanggal` datetime   NULL after `nofaktur`"),
-          QStringLiteral(" create table `lapkasir` ( `id` int(11) NOT NULL AUTO_INCREMENT, `iduser` int(11) NULL, "
-                         "`tanggal` datetime NULL, `saldosebelum` decimal(19,4) NULL DEFAULT 0.0000, "
-                         "`saldopenjualan` decimal(19,4) NULL DEFAULT 0.0000, `saldosebenarnya` decimal(19,4) NULL "
-                         "DEFAULT 0.0000, `userdiberi` int(11) NULL, PRIMARY KEY (`id`) ) ENGINE=InnoDB DEFAULT "
-                         "CHARSET=utf8")});
+          QStringLiteral(
+              " create table `lapkasir` ( `id` int(11) NOT NULL AUTO_INCREMENT, `iduser` int(11) NULL, "
+              "`tanggal` datetime NULL, `saldosebelum` decimal(19,4) NULL DEFAULT 0.0000, "
+              "`saldopenjualan` decimal(19,4) NULL DEFAULT 0.0000, `saldosebenarnya` decimal(19,4) NULL "
+              "DEFAULT 0.0000, `userdiberi` int(11) NULL, PRIMARY KEY (`id`) ) ENGINE=InnoDB DEFAULT "
+              "CHARSET=utf8")});
 
     // The till looks every scanned bar code up; without the index each scan reads every goods.
     step(2026, 12, 12, {addBtreeIndex(QStringLiteral("barang"), QStringLiteral("Barcode"))});
     return steps;
+}
+
+QList<TOwnIndex> OwnIndexes() {
+    return {
+        {QStringLiteral("barang"), QStringLiteral("Barcode"), QStringLiteral("`Barcode`")},
+        {QStringLiteral("kartu_stok"), QStringLiteral("stok_barang"),
+         QStringLiteral("`kodebarang`, `idgudang`, `stok_in`, `stok_out`")},
+    };
 }
 
 TUpgradeResult UpgradeSchema(TKvDB* db) {
@@ -331,17 +376,21 @@ TUpgradeResult UpgradeSchema(TKvDB* db) {
     TUpgradeResult result;
     QDateTime last; // invalid: older than every step
     try {
-        const QVariant v = db->OpenScalar(QStringLiteral("select aupdate from applog where aid=1"), ftDateTime);
+        const QVariant v =
+            db->OpenScalar(QStringLiteral("select aupdate from applog where aid=1"), ftDateTime);
         db->OpenScalar(QStringLiteral("select aver from applog where aid=1"), ftString);
         if (v.typeId() == QMetaType::QDateTime)
             last = v.toDateTime();
     } catch (const EDatabaseError& e) {
         if (e.errorCode() == KvErr::NoSuchTable)
             result.queued << QStringLiteral(
-                "CREATE TABLE `applog` ( `aid` int(10) unsigned NOT NULL AUTO_INCREMENT, `aname` varchar(20) NOT NULL "
+                "CREATE TABLE `applog` ( `aid` int(10) unsigned NOT NULL AUTO_INCREMENT, `aname` varchar(20) "
+                "NOT NULL "
                 "DEFAULT '', `aver` varchar(10) NOT NULL DEFAULT '', `adate` timestamp NOT NULL DEFAULT "
-                "current_timestamp(), `alog` text DEFAULT NULL, `aupdate` timestamp NULL DEFAULT NULL, `h` char(32) "
-                "DEFAULT NULL, PRIMARY KEY (`aid`), KEY `adate` (`adate`) ) ENGINE=InnoDB DEFAULT CHARSET=utf8");
+                "current_timestamp(), `alog` text DEFAULT NULL, `aupdate` timestamp NULL DEFAULT NULL, `h` "
+                "char(32) "
+                "DEFAULT NULL, PRIMARY KEY (`aid`), KEY `adate` (`adate`) ) ENGINE=InnoDB DEFAULT "
+                "CHARSET=utf8");
         else if (IsConnectionLost(e.errorCode()))
             throw;
     } catch (const EConvertError&) {
@@ -357,6 +406,25 @@ TUpgradeResult UpgradeSchema(TKvDB* db) {
         } else {
             result.queued << s.statements;
         }
+    }
+
+    // Indexes the program's own queries rely on: checked on every upgrade, whatever the version
+    // row's date, because a database made by an older build on the same day skips the steps.
+    for (const TOwnIndex& index : OwnIndexes()) {
+        const QString where =
+            QStringLiteral(" WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1").arg(Quote(index.table));
+        const bool hasTable =
+            db->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES") + where,
+                           ftInteger)
+                .toInt() > 0;
+        const bool hasIndex =
+            db->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS") + where +
+                               QStringLiteral(" AND INDEX_NAME = ") + Quote(index.name),
+                           ftInteger)
+                .toInt() > 0;
+        if (hasTable && !hasIndex)
+            result.queued << QStringLiteral("ALTER TABLE `%1` ADD INDEX IF NOT EXISTS `%2` (%3)")
+                                 .arg(index.table, index.name, index.columns);
     }
 
     {

@@ -33,17 +33,27 @@ void EnsureLevelRights(int level, TKvDB* db = nullptr);
 
 struct TUpgradeStep {
     QDate date;
-    QStringList statements;     // queued, each run by itself; failures are collected and ignored
+    QStringList statements;       // queued, each run by itself; failures are collected and ignored
     bool procedureScript = false; // runs the whole procedure script at once instead
 };
 // The dated steps, in date order.
 QList<TUpgradeStep> UpgradeSteps();
 
 struct TUpgradeResult {
-    QStringList queued;           // statements queued, in the order they ran
-    QStringList errors;           // messages of the queued statements that failed
+    QStringList queued; // statements queued, in the order they ran
+    QStringList errors; // messages of the queued statements that failed
     bool procedureScriptRun = false;
 };
+// Indexes of our own that the program's queries name or need for their speed (the goods' stock
+// sums force `stok_barang`); the upgrade adds whichever is missing.
+struct TOwnIndex {
+    QString table;
+    QString name;
+    QString columns; // quoted column list
+};
+QList<TOwnIndex> OwnIndexes();
+
 // Brings an older database up to the current schema (every step dated after applog's
-// aupdate). A failure of the procedure script propagates; nothing queued is run then.
+// aupdate, then any of OwnIndexes that is missing). A failure of the procedure script
+// propagates; nothing queued is run then.
 TUpgradeResult UpgradeSchema(TKvDB* db = nullptr);

@@ -15,10 +15,10 @@ namespace {
 // Tables and their columns ("type null default") of a database, for comparing two schemas.
 std::map<QString, std::map<QString, QString>> columnsOf(TKvDB* db, const QString& database) {
     std::map<QString, std::map<QString, QString>> tables;
-    auto ds = OpenReadOnlyQuery(
-        "SELECT table_name, column_name, column_type, is_nullable, column_default FROM information_schema.columns "
-        "WHERE table_schema = " +
-        Quote(database));
+    auto ds = OpenReadOnlyQuery("SELECT table_name, column_name, column_type, is_nullable, column_default "
+                                "FROM information_schema.columns "
+                                "WHERE table_schema = " +
+                                Quote(database));
     for (ds->first(); !ds->eof(); ds->next())
         tables[ds->field(0).asString().toLower()][ds->field(1).asString().toLower()] =
             ds->field(2).asString() + " " + ds->field(3).asString() + " " +
@@ -89,24 +89,29 @@ TEST_F(Lifecycle, CreationLeavesVersionRowBaseRowsAndRights) {
     EXPECT_EQ(db->OpenScalar("SELECT CONCAT(aid, '/', aname, '/', aver) FROM applog", ftString).toString(),
               "1/LumbaraPOSv1/2.1");
     EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM applog", ftInteger).toInt(), 1);
-    EXPECT_LE(qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()), 60);
-    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM user_hakakses WHERE idlevel = 1 AND status = 1 AND tambah = 1 AND "
-                             "ubah = 1 AND hapus = 1 AND cetak = 1",
-                             ftInteger)
+    EXPECT_LE(
+        qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()),
+        60);
+    EXPECT_EQ(db->OpenScalar(
+                    "SELECT COUNT(*) FROM user_hakakses WHERE idlevel = 1 AND status = 1 AND tambah = 1 AND "
+                    "ubah = 1 AND hapus = 1 AND cetak = 1",
+                    ftInteger)
                   .toInt(),
               30);
-    EXPECT_EQ(db->OpenScalar("SELECT CONCAT_WS(',', status, tambah, ubah, hapus, cetak) FROM user_hakakses WHERE "
-                             "idlevel = 2 AND idmenu = 20",
-                             ftString)
-                  .toString(),
-              "1,1,1,1,1");
+    EXPECT_EQ(
+        db->OpenScalar("SELECT CONCAT_WS(',', status, tambah, ubah, hapus, cetak) FROM user_hakakses WHERE "
+                       "idlevel = 2 AND idmenu = 20",
+                       ftString)
+            .toString(),
+        "1,1,1,1,1");
     EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM tempnomor", ftInteger).toInt(), 13);
     EXPECT_EQ(db->OpenScalar("SELECT pwd FROM `user` WHERE uname = 'admin'", ftString).toString(),
               MD5Hex("").toLower());
-    EXPECT_GT(db->OpenScalar("SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = DATABASE()",
-                             ftInteger)
-                  .toInt(),
-              0);
+    EXPECT_GT(
+        db->OpenScalar("SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = DATABASE()",
+                       ftInteger)
+            .toInt(),
+        0);
     // A database made today needs no upgrade and its version row stays as it is.
     const QString before = db->OpenScalar("SELECT CONCAT(aupdate, h) FROM applog", ftString).toString();
     const TUpgradeResult r = UpgradeSchema(db.get());
@@ -125,17 +130,21 @@ TEST_F(Lifecycle, EnsureLevelRights) {
     db->Execute("UPDATE user_hakakses SET hapus = 0 WHERE idlevel = 1 AND idmenu = 5");
     db->Execute("DELETE FROM user_hakakses WHERE idlevel = 1 AND idmenu = 7");
     EnsureLevelRights(1, db.get());
-    EXPECT_EQ(db->OpenScalar("SELECT SUM(status + tambah + ubah + hapus + cetak) FROM user_hakakses WHERE idlevel = 1",
-                             ftInteger)
+    EXPECT_EQ(db->OpenScalar(
+                    "SELECT SUM(status + tambah + ubah + hapus + cetak) FROM user_hakakses WHERE idlevel = 1",
+                    ftInteger)
                   .toInt(),
               150);
     db->Execute("INSERT INTO user_level (idlevel, namalevel) VALUES (3, 'Gudang')");
     db->Execute("INSERT INTO user_hakakses (idlevel, idmenu, status) VALUES (3, 4, 1)");
     EnsureLevelRights(3, db.get());
     EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM user_hakakses WHERE idlevel = 3", ftInteger).toInt(), 30);
-    EXPECT_EQ(db->OpenScalar("SELECT status FROM user_hakakses WHERE idlevel = 3 AND idmenu = 4", ftInteger).toInt(), 1)
+    EXPECT_EQ(db->OpenScalar("SELECT status FROM user_hakakses WHERE idlevel = 3 AND idmenu = 4", ftInteger)
+                  .toInt(),
+              1)
         << "existing rights are kept";
-    EXPECT_EQ(db->OpenScalar("SELECT SUM(status) FROM user_hakakses WHERE idlevel = 3", ftInteger).toInt(), 1);
+    EXPECT_EQ(db->OpenScalar("SELECT SUM(status) FROM user_hakakses WHERE idlevel = 3", ftInteger).toInt(),
+              1);
 }
 
 TEST_F(Lifecycle, EmptyingKeepsBrandsAndTypesAndRestoresBaseRows) {
@@ -160,11 +169,35 @@ TEST_F(Lifecycle, StepsApplyAfterTheVersionRowsDateInOrder) {
     EXPECT_FALSE(r.procedureScriptRun);
     EXPECT_EQ(r.queued, statementsOf({QDate(2015, 12, 13), QDate(2015, 12, 15), QDate(2016, 1, 12),
                                       QDate(2016, 1, 13), QDate(2018, 2, 20), QDate(2026, 12, 12)}));
-    EXPECT_LE(qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()), 60);
+    EXPECT_LE(
+        qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()),
+        60);
     EXPECT_TRUE(UpgradeSchema(db.get()).queued.isEmpty()) << "a second run queues nothing";
     // Everything those steps add exists already in a new database: their failures are ignored,
     // and the program's strict session mode is back afterwards.
-    EXPECT_TRUE(db->OpenScalar("SELECT @@SESSION.sql_mode", ftString).toString().contains("STRICT_TRANS_TABLES"));
+    EXPECT_TRUE(
+        db->OpenScalar("SELECT @@SESSION.sql_mode", ftString).toString().contains("STRICT_TRANS_TABLES"));
+}
+
+// A database made today by an older build has a current version row but lacks the indexes the
+// goods' queries force: the upgrade adds them anyway.
+TEST_F(Lifecycle, MissingOwnIndexesAreAddedWhateverTheDate) {
+    auto db = ConnectTestDB(createdDatabase());
+    db->Execute("ALTER TABLE kartu_stok DROP INDEX stok_barang");
+    db->Execute("ALTER TABLE barang DROP INDEX Barcode");
+    const TUpgradeResult r = UpgradeSchema(db.get());
+    EXPECT_EQ(r.queued.size(), 2) << r.queued.join("\n").toStdString();
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("\n").toStdString();
+    for (const char* index : {"stok_barang", "Barcode"})
+        EXPECT_EQ(db->OpenScalar(
+                        QStringLiteral("SELECT COUNT(DISTINCT INDEX_NAME) FROM information_schema.STATISTICS "
+                                       "WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME = '%1'")
+                            .arg(QLatin1String(index)),
+                        ftInteger)
+                      .toInt(),
+                  1)
+            << index;
+    EXPECT_TRUE(UpgradeSchema(db.get()).queued.isEmpty());
 }
 
 TEST_F(Lifecycle, AnOldDatabaseIsBroughtToTheCurrentSchema) {
@@ -177,27 +210,35 @@ TEST_F(Lifecycle, AnOldDatabaseIsBroughtToTheCurrentSchema) {
     // Take the new database back to what a release from before the first dated step had.
     const char* downgrade[] = {
         "SET FOREIGN_KEY_CHECKS=0",
-        "DROP TABLE applog, merk, tipe, bank, pembayaran, pembayaran_penyelesaian, pembayaran_terbayar, penerimaan, "
+        "DROP TABLE applog, merk, tipe, bank, pembayaran, pembayaran_penyelesaian, pembayaran_terbayar, "
+        "penerimaan, "
         "penerimaan_penyelesaian, penerimaan_terbayar, penukaran_pelanggan, penukaran_pelanggan_bs, "
-        "penukaran_pelanggan_standart, penukaran_supplier, penukaran_supplier_bs, penukaran_supplier_standart, "
+        "penukaran_pelanggan_standart, penukaran_supplier, penukaran_supplier_bs, "
+        "penukaran_supplier_standart, "
         "lapkasir",
-        "ALTER TABLE barang DROP FOREIGN KEY barang_fk, DROP FOREIGN KEY barang_fk1, DROP FOREIGN KEY barang_fk3",
+        "ALTER TABLE barang DROP FOREIGN KEY barang_fk, DROP FOREIGN KEY barang_fk1, DROP FOREIGN KEY "
+        "barang_fk3",
         "ALTER TABLE barang DROP INDEX idmerk, DROP COLUMN idtipe, DROP COLUMN kode",
         "ALTER TABLE barang CHANGE COLUMN grup tipe ENUM('Barang','Jasa') DEFAULT NULL",
         "ALTER TABLE barang_stok DROP FOREIGN KEY barang_stok_fk1",
-        "ALTER TABLE barang_stok ADD CONSTRAINT barang_stok_fk1_new_new_new FOREIGN KEY (idgudang) REFERENCES gudang "
+        "ALTER TABLE barang_stok ADD CONSTRAINT barang_stok_fk1_new_new_new FOREIGN KEY (idgudang) "
+        "REFERENCES gudang "
         "(idgudang)",
         "ALTER TABLE jual DROP FOREIGN KEY jual_fk, DROP FOREIGN KEY jual_fk1",
-        "ALTER TABLE jual DROP COLUMN disknominal, DROP COLUMN diskabc, DROP COLUMN diskabcnominal, DROP COLUMN "
-        "pajakpersen, DROP COLUMN pajaknominal, DROP COLUMN nofaktur, DROP COLUMN bayar, MODIFY tanggal DATE NULL",
+        "ALTER TABLE jual DROP COLUMN disknominal, DROP COLUMN diskabc, DROP COLUMN diskabcnominal, DROP "
+        "COLUMN "
+        "pajakpersen, DROP COLUMN pajaknominal, DROP COLUMN nofaktur, DROP COLUMN bayar, MODIFY tanggal DATE "
+        "NULL",
         "ALTER TABLE jualdetail DROP COLUMN disknominal, DROP COLUMN diskabc, DROP COLUMN diskabcnominal",
-        "ALTER TABLE supplier ADD COLUMN saldopiutang DECIMAL(19,4) DEFAULT NULL, CHANGE COLUMN maxhutang maxpiutang "
+        "ALTER TABLE supplier ADD COLUMN saldopiutang DECIMAL(19,4) DEFAULT NULL, CHANGE COLUMN maxhutang "
+        "maxpiutang "
         "DECIMAL(19,4) DEFAULT NULL",
         "ALTER TABLE pelanggan DROP COLUMN maxpiutang",
         "ALTER TABLE returjual DROP FOREIGN KEY returjual_fk, DROP FOREIGN KEY returjual_idgudang",
         "ALTER TABLE returbeli DROP FOREIGN KEY returbeli_fk, DROP FOREIGN KEY returbeli_idgudang",
         "ALTER TABLE beli DROP FOREIGN KEY beli_idgudang",
-        "ALTER TABLE mutasistok DROP FOREIGN KEY mutasistok_idgudangtujuan, DROP FOREIGN KEY mutasistok_idgudangasal",
+        "ALTER TABLE mutasistok DROP FOREIGN KEY mutasistok_idgudangtujuan, DROP FOREIGN KEY "
+        "mutasistok_idgudangasal",
         "ALTER TABLE mutasistok_detail DROP FOREIGN KEY mutasistok_detail_nomutasistok",
         "ALTER TABLE returbeli_detail DROP FOREIGN KEY returbeli_detail_noreturbeli",
         "ALTER TABLE returjual_detail DROP FOREIGN KEY returjual_detail_noreturjual",
@@ -220,9 +261,13 @@ TEST_F(Lifecycle, AnOldDatabaseIsBroughtToTheCurrentSchema) {
 
     const TUpgradeResult r = UpgradeSchema(db.get());
     EXPECT_TRUE(r.procedureScriptRun);
-    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM applog WHERE aid = 1 AND aname = 'LumbaraPOSv1'", ftInteger).toInt(),
-              1);
-    EXPECT_LE(qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()), 60);
+    EXPECT_EQ(
+        db->OpenScalar("SELECT COUNT(*) FROM applog WHERE aid = 1 AND aname = 'LumbaraPOSv1'", ftInteger)
+            .toInt(),
+        1);
+    EXPECT_LE(
+        qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()),
+        60);
     EXPECT_TRUE(UpgradeSchema(db.get()).queued.isEmpty());
 
     QStringList diffs = differences(columnsOf(db.get(), createdDatabase()), columnsOf(db.get(), oldName));
@@ -230,13 +275,15 @@ TEST_F(Lifecycle, AnOldDatabaseIsBroughtToTheCurrentSchema) {
     // The rows the steps add, with the names they give them.
     EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM jenistransaksi", ftInteger).toInt(), 10);
     EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM stoktaking_tipe", ftInteger).toInt(), 7);
-    EXPECT_EQ(db->OpenScalar("SELECT GROUP_CONCAT(tabel ORDER BY tabel) FROM tempnomor WHERE idnomor > 8", ftString)
-                  .toString(),
-              "Barang,PembayaranHutang,PembayaranPiutang,TukarPelanggan,TukarSupplier");
-    EXPECT_EQ(db->OpenScalar("SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = DATABASE()",
-                             ftInteger)
-                  .toInt(),
-              9);
+    EXPECT_EQ(
+        db->OpenScalar("SELECT GROUP_CONCAT(tabel ORDER BY tabel) FROM tempnomor WHERE idnomor > 8", ftString)
+            .toString(),
+        "Barang,PembayaranHutang,PembayaranPiutang,TukarPelanggan,TukarSupplier");
+    EXPECT_EQ(
+        db->OpenScalar("SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = DATABASE()",
+                       ftInteger)
+            .toInt(),
+        9);
 }
 
 TEST_F(Lifecycle, AdminToolCreatesWithSampleDataEndToEnd) {
@@ -246,11 +293,12 @@ TEST_F(Lifecycle, AdminToolCreatesWithSampleDataEndToEnd) {
     auto run = [&](const QStringList& args) {
         QProcess p;
         p.setWorkingDirectory(dir.path());
-        p.start(LUMBARA_ADMIN, QStringList{"--host", a.host, "--port", QString::number(a.port), "--user", a.user,
-                                           "--password", a.password, "--database", name} +
+        p.start(LUMBARA_ADMIN, QStringList{"--host", a.host, "--port", QString::number(a.port), "--user",
+                                           a.user, "--password", a.password, "--database", name} +
                                    args);
         p.waitForFinished(120000);
-        return std::make_pair(p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()));
+        return std::make_pair(p.exitCode(),
+                              QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()));
     };
     auto [code, output] = run({"check"});
     EXPECT_EQ(code, 3);

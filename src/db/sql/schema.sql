@@ -247,6 +247,9 @@ CREATE TABLE `kartu_stok` (
   KEY `jenistransaksi` (`jenistransaksi`),
   -- Un-posting and deleting a document remove its rows by document number and kind.
   KEY `kodetransaksi` (`kodetransaksi`, `jenistransaksi`),
+  -- Stock on hand is summed over a goods' rows (per warehouse too); the sums read this
+  -- index alone instead of the whole rows.
+  KEY `stok_barang` (`kodebarang`, `idgudang`, `stok_in`, `stok_out`),
   CONSTRAINT `kartu_stok_fk` FOREIGN KEY (`kodebarang`) REFERENCES `barang` (`kodebarang`) ON UPDATE CASCADE,
   CONSTRAINT `kartu_stok_fk_new` FOREIGN KEY (`jenistransaksi`) REFERENCES `jenistransaksi` (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
