@@ -21,6 +21,7 @@
 // it the delete scans the whole card (about 5 s at 2,000,000 rows).
 
 #include "BenchSupport.h"
+#include "GoodsSQL.h"
 #include "KvDBModule.h"
 #include "KvDataset.h"
 #include "KvFunctions.h"
@@ -56,9 +57,10 @@ struct Shop {
 };
 Shop shop;
 
+// The stock on hand as the goods screens read it.
 QString stockOnHandSQL(const CardPair& p) {
-    return QStringLiteral("SELECT COALESCE(SUM(stok_in-stok_out),0) FROM kartu_stok WHERE kodebarang=") +
-           Quote(p.goods) + QStringLiteral(" AND idgudang=") + QString::number(p.warehouse);
+    return QStringLiteral("SELECT ") + StockOnHandSQL(QStringLiteral("b"), QString::number(p.warehouse)) +
+           QStringLiteral(" FROM barang b WHERE b.kodebarang=") + Quote(p.goods);
 }
 
 QString withNumber(const QString& sql, const QString& number) {
@@ -228,12 +230,16 @@ void prepareSale(TKvDB& db, const std::vector<CardPair>& pairs) {
             QStringLiteral("the sale posted %1 card rows instead of %2").arg(posted).arg(kSaleLines));
 }
 
+// The index the plan reads the card with.
 QString indexUsed(TKvDB& db, const QString& sql) {
     TKvDataset ds(&db);
     ds.setReadOnly(true);
     ds.setSQL(QStringLiteral("EXPLAIN ") + sql);
     ds.open();
-    return ds.isEmpty() ? QString() : ds.fieldByName(QStringLiteral("key")).asString();
+    for (ds.first(); !ds.eof(); ds.next())
+        if (ds.fieldByName(QStringLiteral("table")).asString() == QLatin1String("ks"))
+            return ds.fieldByName(QStringLiteral("key")).asString();
+    return QString();
 }
 
 } // namespace
