@@ -21,3 +21,12 @@ inline int RunGuiBenchmarkProgram(int argc, char** argv, const std::function<int
     SetIndonesianDateNames();
     return run();
 }
+
+// A screen benchmark whose list did not show the rows it should is no measurement.
+inline bool BenchCheckRows(benchmark::State& state, int rows, int expected) {
+    if (rows == expected)
+        return true;
+    state.SkipWithError(
+        QStringLiteral("%1 rows shown instead of %2").arg(rows).arg(expected).toStdString().c_str());
+    return false;
+}

@@ -41,14 +41,6 @@ struct Shop {
 };
 Shop shop;
 
-bool checkRows(benchmark::State& state, int rows) {
-    if (rows == shop.customers)
-        return true;
-    state.SkipWithError(
-        QStringLiteral("%1 rows shown instead of %2").arg(rows).arg(shop.customers).toStdString().c_str());
-    return false;
-}
-
 // The screen built and its list read: what the show routine does before the window appears.
 void BM_OpenCustomerList(benchmark::State& state) {
     int rows = 0;
@@ -62,7 +54,7 @@ void BM_OpenCustomerList(benchmark::State& state) {
         form.reset();
         state.ResumeTiming();
     }
-    checkRows(state, rows);
+    BenchCheckRows(state, rows, shop.customers);
 }
 
 // The same, then shown at a usual size and painted once, as the user first sees it.
@@ -79,7 +71,7 @@ void BM_OpenAndPaintCustomerList(benchmark::State& state) {
         form.reset();
         state.ResumeTiming();
     }
-    checkRows(state, rows);
+    BenchCheckRows(state, rows, shop.customers);
 }
 
 // Typing a family name and erasing it again, one keystroke per iteration; each runs the work of

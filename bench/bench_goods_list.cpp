@@ -37,14 +37,6 @@ struct Shop {
 };
 Shop shop;
 
-bool checkRows(benchmark::State& state, int rows, int expected) {
-    if (rows == expected)
-        return true;
-    state.SkipWithError(
-        QStringLiteral("%1 rows shown instead of %2").arg(rows).arg(expected).toStdString().c_str());
-    return false;
-}
-
 // The show routine's work before the window appears: the screen built, the list read.
 void BM_OpenGoodsList(benchmark::State& state) {
     int rows = 0;
@@ -57,7 +49,7 @@ void BM_OpenGoodsList(benchmark::State& state) {
         form.reset();
         state.ResumeTiming();
     }
-    checkRows(state, rows, shop.goods);
+    BenchCheckRows(state, rows, shop.goods);
 }
 
 void BM_OpenAndPaintGoodsList(benchmark::State& state) {
@@ -73,7 +65,7 @@ void BM_OpenAndPaintGoodsList(benchmark::State& state) {
         form.reset();
         state.ResumeTiming();
     }
-    checkRows(state, rows, shop.goods);
+    BenchCheckRows(state, rows, shop.goods);
 }
 
 void BM_StockSelectorInStock(benchmark::State& state) {

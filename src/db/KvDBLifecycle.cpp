@@ -2,9 +2,12 @@
 
 #include "KvDBModule.h"
 #include "KvDBScripts.h"
+#include "KvDataset.h"
 #include "KvFunctions.h"
 #include "KvScript.h"
 #include "TypeUnit.h"
+
+#include <QSet>
 
 namespace {
 
@@ -410,21 +413,30 @@ TUpgradeResult UpgradeSchema(TKvDB* db) {
 
     // Indexes the program's own queries rely on: checked on every upgrade, whatever the version
     // row's date, because a database made by an older build on the same day skips the steps.
-    for (const TOwnIndex& index : OwnIndexes()) {
-        const QString where =
-            QStringLiteral(" WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = %1").arg(Quote(index.table));
-        const bool hasTable =
-            db->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES") + where,
-                           ftInteger)
-                .toInt() > 0;
-        const bool hasIndex =
-            db->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.STATISTICS") + where +
-                               QStringLiteral(" AND INDEX_NAME = ") + Quote(index.name),
-                           ftInteger)
-                .toInt() > 0;
-        if (hasTable && !hasIndex)
-            result.queued << QStringLiteral("ALTER TABLE `%1` ADD INDEX IF NOT EXISTS `%2` (%3)")
-                                 .arg(index.table, index.name, index.columns);
+    {
+        // One query at start: which of those tables exist (every one has a primary key, so an
+        // existing table has statistics rows) and which indexes they have.
+        QStringList tables;
+        for (const TOwnIndex& index : OwnIndexes())
+            tables << Quote(index.table);
+        TKvDataset present(db);
+        present.setReadOnly(true);
+        present.setSQL(
+            QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
+                           "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (%1)")
+                .arg(tables.join(u", ")));
+        present.open();
+        QSet<QString> existingTables, existingIndexes;
+        for (present.first(); !present.eof(); present.next()) {
+            const QString table = present.field(0).asString().toLower();
+            existingTables << table;
+            existingIndexes << table + u'.' + present.field(1).asString().toLower();
+        }
+        for (const TOwnIndex& index : OwnIndexes())
+            if (existingTables.contains(index.table.toLower()) &&
+                !existingIndexes.contains(index.table.toLower() + u'.' + index.name.toLower()))
+                result.queued << QStringLiteral("ALTER TABLE `%1` ADD INDEX IF NOT EXISTS `%2` (%3)")
+                                     .arg(index.table, index.name, index.columns);
     }
 
     {

@@ -51,3 +51,16 @@ private:
 
     QGridLayout* m_grid = nullptr;
 };
+
+// The period panel's dates and actions under the names the register and report screens give
+// them (dtp1, dtp2, _ThisMonth ...).
+template <class Screen> void TakePeriodNames(Screen* screen, TKvPeriodPanel* panel) {
+    screen->dtp1 = panel->dtp1;
+    screen->dtp2 = panel->dtp2;
+    screen->_ThisMonth = panel->_ThisMonth;
+    screen->_PrevMonth = panel->_PrevMonth;
+    screen->_NextMonth = panel->_NextMonth;
+    screen->_Today = panel->_Today;
+    screen->_PrevDay = panel->_PrevDay;
+    screen->_NextDay = panel->_NextDay;
+}

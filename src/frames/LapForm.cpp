@@ -106,14 +106,7 @@ TfrmLap::TfrmLap(QWidget* parent) : TfrmBase(parent) {
 
     pnlOptTanggal = new TKvPeriodPanel(QStringLiteral("Bulan Ini"), QStringLiteral("Hari Ini"), options);
     column->addWidget(pnlOptTanggal);
-    dtp1 = pnlOptTanggal->dtp1;
-    dtp2 = pnlOptTanggal->dtp2;
-    _ThisMonth = pnlOptTanggal->_ThisMonth;
-    _PrevMonth = pnlOptTanggal->_PrevMonth;
-    _NextMonth = pnlOptTanggal->_NextMonth;
-    _Today = pnlOptTanggal->_Today;
-    _PrevDay = pnlOptTanggal->_PrevDay;
-    _NextDay = pnlOptTanggal->_NextDay;
+    TakePeriodNames(this, pnlOptTanggal);
     column->addSpacing(8);
 
     btnOptCetak = commandButton("btnOptCetak", _Cetak, options);

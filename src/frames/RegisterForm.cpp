@@ -124,14 +124,7 @@ void TfrmDataDtlOpt::buildRollOut() {
     QVBoxLayout* column = pnlOption->contentLayout();
 
     pnlOptTanggal = new TKvPeriodPanel(QStringLiteral("Bulan ini"), QStringLiteral("Hari ini"), options);
-    dtp1 = pnlOptTanggal->dtp1;
-    dtp2 = pnlOptTanggal->dtp2;
-    _ThisMonth = pnlOptTanggal->_ThisMonth;
-    _PrevMonth = pnlOptTanggal->_PrevMonth;
-    _NextMonth = pnlOptTanggal->_NextMonth;
-    _Today = pnlOptTanggal->_Today;
-    _PrevDay = pnlOptTanggal->_PrevDay;
-    _NextDay = pnlOptTanggal->_NextDay;
+    TakePeriodNames(this, pnlOptTanggal);
     btnFilter = optionButton(pnlOptTanggal, "btnFilter", _Filter);
     pnlOptTanggal->gridLayout()->addWidget(btnFilter, pnlOptTanggal->gridLayout()->rowCount(), 0, 1, 2);
     connect(pnlOptTanggal, &TKvPeriodPanel::periodMoved, this,
