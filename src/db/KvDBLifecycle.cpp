@@ -7,6 +7,8 @@
 #include "KvScript.h"
 #include "TypeUnit.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -367,11 +369,37 @@ QList<TUpgradeStep> UpgradeSteps() {
 }
 
 QList<TOwnIndex> OwnIndexes() {
-    return {
+    QList<TOwnIndex> indexes = {
         {QStringLiteral("barang"), QStringLiteral("Barcode"), QStringLiteral("`Barcode`")},
         {QStringLiteral("kartu_stok"), QStringLiteral("stok_barang"),
          QStringLiteral("`kodebarang`, `idgudang`, `stok_in`, `stok_out`")},
+        {QStringLiteral("kartu_stok"), QStringLiteral("kodetransaksi"),
+         QStringLiteral("`kodetransaksi`, `jenistransaksi`")},
     };
+    for (const char* table : {"beli", "jual", "lapkasir", "mutasistok", "pembayaran", "penerimaan",
+                              "returbeli", "returjual", "stoktaking"})
+        indexes.append({QString::fromLatin1(table), QStringLiteral("tanggal"), QStringLiteral("`tanggal`")});
+    for (const char* table : {"penukaran_pelanggan", "penukaran_supplier"})
+        indexes.append({QString::fromLatin1(table), QStringLiteral("tglpengembalian"),
+                        QStringLiteral("`tglpengembalian`")});
+    return indexes;
+}
+
+QMap<QString, QString> ProcedureBodies(const QString& script) {
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+PROCEDURE\\s+`([^`]+)`"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression begin(QStringLiteral("\\bBEGIN\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QMap<QString, QString> bodies;
+    for (const TKvScriptStatement& st : SplitSqlScript(script, QStringLiteral("$$"))) {
+        const QRegularExpressionMatch name = create.match(st.sql);
+        if (!name.hasMatch())
+            continue;
+        const QRegularExpressionMatch body = begin.match(st.sql, name.capturedEnd());
+        if (body.hasMatch())
+            bodies.insert(name.captured(1).toLower(), st.sql.mid(body.capturedStart()));
+    }
+    return bodies;
 }
 
 TUpgradeResult UpgradeSchema(TKvDB* db) {
@@ -411,32 +439,65 @@ TUpgradeResult UpgradeSchema(TKvDB* db) {
         }
     }
 
-    // Indexes the program's own queries rely on: checked on every upgrade, whatever the version
-    // row's date, because a database made by an older build on the same day skips the steps.
+    // Our own indexes and stored procedures: checked on every upgrade, whatever the version row's
+    // date, because a database made by an older build on the same day skips the steps.
     {
         // One query at start: which of those tables exist (every one has a primary key, so an
-        // existing table has statistics rows) and which indexes they have.
+        // existing table has statistics rows), which indexes they have, and the procedures' bodies.
+        const QList<TOwnIndex> ownIndexes = OwnIndexes();
         QStringList tables;
-        for (const TOwnIndex& index : OwnIndexes())
-            tables << Quote(index.table);
+        for (const TOwnIndex& index : ownIndexes)
+            if (!tables.contains(Quote(index.table)))
+                tables << Quote(index.table);
         TKvDataset present(db);
         present.setReadOnly(true);
         present.setSQL(
-            QStringLiteral("SELECT DISTINCT TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
-                           "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (%1)")
+            QStringLiteral("SELECT DISTINCT 'i', TABLE_NAME, INDEX_NAME FROM information_schema.STATISTICS "
+                           "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (%1) "
+                           "UNION ALL "
+                           "SELECT 'p', ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+                           "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE = 'PROCEDURE'")
                 .arg(tables.join(u", ")));
         present.open();
         QSet<QString> existingTables, existingIndexes;
+        QMap<QString, QString> storedBodies; // a body the server does not show us stays out
+        QSet<QString> storedProcedures;
         for (present.first(); !present.eof(); present.next()) {
-            const QString table = present.field(0).asString().toLower();
-            existingTables << table;
-            existingIndexes << table + u'.' + present.field(1).asString().toLower();
+            const QString name = present.field(1).asString().toLower();
+            if (present.field(0).asString() == QLatin1String("p")) {
+                storedProcedures << name;
+                if (!present.field(2).isNull())
+                    storedBodies.insert(name, present.field(2).asString());
+                continue;
+            }
+            existingTables << name;
+            existingIndexes << name + u'.' + present.field(2).asString().toLower();
         }
-        for (const TOwnIndex& index : OwnIndexes())
-            if (existingTables.contains(index.table.toLower()) &&
+        // A table that this run's steps create gets its index after them.
+        const bool creating = !result.queued.isEmpty();
+        for (const TOwnIndex& index : ownIndexes)
+            if ((creating || existingTables.contains(index.table.toLower())) &&
                 !existingIndexes.contains(index.table.toLower() + u'.' + index.name.toLower()))
                 result.queued << QStringLiteral("ALTER TABLE `%1` ADD INDEX IF NOT EXISTS `%2` (%3)")
                                      .arg(index.table, index.name, index.columns);
+
+        // The posting procedures of an older build wrote the card without locking the goods; any
+        // procedure missing or different from ours has the whole script run again.
+        if (!result.procedureScriptRun) {
+            const QString script = ProcedureScript();
+            const QMap<QString, QString> ours = ProcedureBodies(script);
+            bool outdated = false;
+            for (auto p = ours.cbegin(); p != ours.cend() && !outdated; ++p) {
+                if (!storedProcedures.contains(p.key()))
+                    outdated = true;
+                else if (auto stored = storedBodies.constFind(p.key()); stored != storedBodies.cend())
+                    outdated = stored->simplified() != p->simplified();
+            }
+            if (outdated) {
+                db->RunScript(script, QStringLiteral("$$"));
+                result.procedureScriptRun = true;
+            }
+        }
     }
 
     {

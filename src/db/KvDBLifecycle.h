@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -45,7 +46,8 @@ struct TUpgradeResult {
     bool procedureScriptRun = false;
 };
 // Indexes of our own that the program's queries name or need for their speed (the goods' stock
-// sums force `stok_barang`); the upgrade adds whichever is missing.
+// sums force `stok_barang`, un-posting deletes a document's card rows by number and kind, the
+// registers list a period by date); the upgrade adds whichever is missing.
 struct TOwnIndex {
     QString table;
     QString name;
@@ -53,7 +55,11 @@ struct TOwnIndex {
 };
 QList<TOwnIndex> OwnIndexes();
 
+// The body (from BEGIN) of every CREATE PROCEDURE in a "$$"-delimited script, by lower-case name.
+QMap<QString, QString> ProcedureBodies(const QString& script);
+
 // Brings an older database up to the current schema (every step dated after applog's
-// aupdate, then any of OwnIndexes that is missing). A failure of the procedure script
+// aupdate, then any of OwnIndexes that is missing), and runs the procedure script again when a
+// stored procedure is missing or its body differs from ours. A failure of the procedure script
 // propagates; nothing queued is run then.
 TUpgradeResult UpgradeSchema(TKvDB* db = nullptr);

@@ -200,6 +200,74 @@ TEST_F(Lifecycle, MissingOwnIndexesAreAddedWhateverTheDate) {
     EXPECT_TRUE(UpgradeSchema(db.get()).queued.isEmpty());
 }
 
+// A database of an older build whose version row is current still posts with the procedures it
+// was made with, which read the running number without locking the goods, and lacks the
+// indexes added since: the upgrade puts ours in and adds them, and then has nothing left to do.
+TEST_F(Lifecycle, OlderProceduresAndMissingIndexesAreReplacedWhateverTheDate) {
+    auto db = ConnectTestDB(createdDatabase());
+    db->Execute("DROP PROCEDURE sp_kartu_stok_jual");
+    db->Execute(
+        "CREATE PROCEDURE `sp_kartu_stok_jual`(IN `nonota_in` VARCHAR(20))\n"
+        "BEGIN\n"
+        "    DECLARE v_selesai INT DEFAULT 0;\n"
+        "    DECLARE v_kodebarang VARCHAR(20);\n"
+        "    DECLARE v_idgudang INT;\n"
+        "    DECLARE v_qty DECIMAL(19,4);\n"
+        "    DECLARE c_baris CURSOR FOR SELECT jd.kodebarang, j.idgudang, jd.qty FROM jualdetail jd\n"
+        "        LEFT JOIN jual j ON j.nonota = jd.nonota WHERE jd.nonota = nonota_in;\n"
+        "    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;\n"
+        "    OPEN c_baris;\n"
+        "    baris: LOOP\n"
+        "        FETCH c_baris INTO v_kodebarang, v_idgudang, v_qty;\n"
+        "        IF v_selesai = 1 THEN LEAVE baris; END IF;\n"
+        "        INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_out,\n"
+        "                                jenistransaksi)\n"
+        "        SELECT v_kodebarang, v_idgudang, COALESCE(MAX(nourut), 0) + 1, nonota_in, NOW(), v_qty, 1\n"
+        "          FROM kartu_stok WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang;\n"
+        "    END LOOP;\n"
+        "    CLOSE c_baris;\n"
+        "END");
+    db->Execute("DROP PROCEDURE sp_kode");
+    const struct {
+        const char* table;
+        const char* index;
+        const char* columns;
+    } dropped[] = {{"kartu_stok", "kodetransaksi", "kodetransaksi,jenistransaksi"},
+                   {"jual", "tanggal", "tanggal"},
+                   {"penukaran_supplier", "tglpengembalian", "tglpengembalian"}};
+    for (const auto& d : dropped)
+        db->Execute(QString("ALTER TABLE %1 DROP INDEX %2").arg(d.table, d.index));
+
+    const TUpgradeResult r = UpgradeSchema(db.get());
+    EXPECT_TRUE(r.procedureScriptRun);
+    EXPECT_EQ(r.queued.size(), 3) << r.queued.join("\n").toStdString();
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("\n").toStdString();
+    for (const auto& d : dropped)
+        EXPECT_EQ(db->OpenScalar(QString("SELECT GROUP_CONCAT(COLUMN_NAME ORDER BY SEQ_IN_INDEX) FROM "
+                                         "information_schema.STATISTICS WHERE TABLE_SCHEMA = DATABASE() "
+                                         "AND TABLE_NAME = '%1' AND INDEX_NAME = '%2'")
+                                     .arg(d.table, d.index),
+                                 ftString)
+                      .toString(),
+                  d.columns)
+            << d.table << "." << d.index;
+    const QMap<QString, QString> ours = ProcedureBodies(ProcedureScript());
+    EXPECT_EQ(ours.size(), 9);
+    for (const char* name : {"sp_kartu_stok_jual", "sp_kode"})
+        EXPECT_EQ(db->OpenScalar(QString("SELECT ROUTINE_DEFINITION FROM information_schema.ROUTINES "
+                                         "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_NAME = '%1'")
+                                     .arg(name),
+                                 ftString)
+                      .toString()
+                      .simplified(),
+                  ours.value(name).simplified())
+            << name;
+
+    const TUpgradeResult again = UpgradeSchema(db.get());
+    EXPECT_TRUE(again.queued.isEmpty()) << again.queued.join("\n").toStdString();
+    EXPECT_FALSE(again.procedureScriptRun);
+}
+
 TEST_F(Lifecycle, AnOldDatabaseIsBroughtToTheCurrentSchema) {
     const QString oldName = databaseName() + "_lama";
     auto server = ConnectTestDB();

@@ -15,10 +15,25 @@
 --  * Cursors are materialised when opened, so stock balances read by the cursor are the
 --    balances before the document.
 --
+-- Workstations posting the same goods at the same moment:
+--  * Each procedure first locks the barang row of every goods its document moves, one at a
+--    time in key order. Nobody else can then write a card row of those goods (its foreign key
+--    needs the barang row) until this transaction ends, so the running numbers and balances
+--    read afterwards stay true; and two documents holding the same goods in another line order
+--    wait for each other instead of deadlocking. A caller that inserts the document's lines
+--    before calling must lock those goods the same way first: the lines' foreign keys take
+--    shared locks on barang, and two transactions holding one each cannot both raise it to
+--    the exclusive lock.
+--  * The running number and the stock on hand are locking reads. A plain read in a transaction
+--    that has read anything before (REPEATABLE READ) sees its old snapshot, without the rows
+--    another workstation committed while this one waited for the lock; a locking read sees
+--    them, and waits for a card row that another transaction is deleting (un-posting).
+--
 -- Index use (kartu_stok holds millions of rows):
 --  * running number: MAX(nourut) over the primary key (kodebarang, idgudang, nourut),
 --    answered from the index alone;
---  * stock on hand: range over the primary key prefix (kodebarang, idgudang);
+--  * stock on hand: range over the covering index stok_barang (kodebarang, idgudang, ...);
+--  * goods locks: barang by primary key;
 --  * document lines: primary keys of the line tables, whose first column is the document
 --    number; headers, barang, barang_satuan, barang_harga and barang_stok by primary key.
 
@@ -43,18 +58,31 @@ BEGIN
     DECLARE v_idsatuan INT;
     DECLARE v_faktor DECIMAL(38,8);
     DECLARE v_nourut INT;
+    DECLARE c_barang CURSOR FOR
+        SELECT DISTINCT kodebarang FROM belidetail WHERE nofaktur = nofaktur_in ORDER BY kodebarang;
     DECLARE c_baris CURSOR FOR
         SELECT bd.kodebarang, b.idgudang, b.nofaktur, b.tanggal, bd.qty, b.iduser,
                COALESCE(bd.hargabeli, 0) - COALESCE(bd.disknominal, 0) - COALESCE(bd.disknilai, 0)
                    - COALESCE(bd.diskabcnominal, 0),
                bd.hargajual,
                (SELECT COALESCE(SUM(k.stok_in - k.stok_out), 0) FROM kartu_stok k
-                 WHERE k.kodebarang = bd.kodebarang AND k.idgudang = b.idgudang),
+                 WHERE k.kodebarang = bd.kodebarang AND k.idgudang = b.idgudang LOCK IN SHARE MODE),
                bd.idsatuan
           FROM belidetail bd
           LEFT JOIN beli b ON b.nofaktur = bd.nofaktur
          WHERE bd.nofaktur = nofaktur_in;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+
+    OPEN c_barang;
+    kunci: LOOP
+        FETCH c_barang INTO v_kodebarang;
+        IF v_selesai = 1 THEN
+            LEAVE kunci;
+        END IF;
+        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
+    END LOOP;
+    CLOSE c_barang;
+    SET v_selesai = 0;
 
     OPEN c_baris;
     baris: LOOP
@@ -72,7 +100,7 @@ BEGIN
         SET v_harga = v_harga / v_faktor;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang);
+                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
         INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                                 stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
         VALUES (v_kodebarang, v_idgudang, v_nourut, v_nomor, v_tanggal, v_qty, v_harga,
@@ -109,6 +137,8 @@ BEGIN
     DECLARE v_idsatuan INT;
     DECLARE v_faktor DECIMAL(38,8);
     DECLARE v_nourut INT;
+    DECLARE c_barang CURSOR FOR
+        SELECT DISTINCT kodebarang FROM jualdetail WHERE nonota = nonota_in ORDER BY kodebarang;
     -- Net price: the line price less its percentage and amount discounts, less the header's
     -- percentage and the header's amount discount as a share of the subtotal. A sale with a
     -- subtotal of 0 (only free lines) has no share to spread: it counts as 0.
@@ -119,12 +149,23 @@ BEGIN
                * (1 - (COALESCE(j.diskpersen, 0) / 100
                        + IF(COALESCE(j.subtotal, 0) = 0, 0, COALESCE(j.disknilai, 0) / j.subtotal))),
                (SELECT COALESCE(SUM(k.stok_in - k.stok_out), 0) FROM kartu_stok k
-                 WHERE k.kodebarang = jd.kodebarang AND k.idgudang = j.idgudang),
+                 WHERE k.kodebarang = jd.kodebarang AND k.idgudang = j.idgudang LOCK IN SHARE MODE),
                jd.idsatuan
           FROM jualdetail jd
           LEFT JOIN jual j ON j.nonota = jd.nonota
          WHERE jd.nonota = nonota_in;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+
+    OPEN c_barang;
+    kunci: LOOP
+        FETCH c_barang INTO v_kodebarang;
+        IF v_selesai = 1 THEN
+            LEAVE kunci;
+        END IF;
+        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
+    END LOOP;
+    CLOSE c_barang;
+    SET v_selesai = 0;
 
     OPEN c_baris;
     baris: LOOP
@@ -142,7 +183,7 @@ BEGIN
         SET v_harga = v_harga / v_faktor;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang);
+                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
         INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                                 stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
         VALUES (v_kodebarang, v_idgudang, v_nourut, v_nomor, v_tanggal, 0, 0,
@@ -173,6 +214,9 @@ BEGIN
     DECLARE v_idsatuan INT;
     DECLARE v_faktor DECIMAL(38,8);
     DECLARE v_nourut INT;
+    DECLARE c_barang CURSOR FOR
+        SELECT DISTINCT kodebarang FROM mutasistok_detail WHERE nomutasistok = nomutasistok_in
+         ORDER BY kodebarang;
     -- Priced at the goods' cost price now; a goods never bought has none and moves at 0.
     DECLARE c_baris CURSOR FOR
         SELECT m.nomutasistok, d.kodebarang, d.qty, m.tanggal, m.iduser, m.idgudang_asal, m.idgudang_tujuan,
@@ -182,6 +226,17 @@ BEGIN
           LEFT JOIN barang b ON b.kodebarang = d.kodebarang
          WHERE d.nomutasistok = nomutasistok_in;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+
+    OPEN c_barang;
+    kunci: LOOP
+        FETCH c_barang INTO v_kodebarang;
+        IF v_selesai = 1 THEN
+            LEAVE kunci;
+        END IF;
+        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
+    END LOOP;
+    CLOSE c_barang;
+    SET v_selesai = 0;
 
     OPEN c_baris;
     baris: LOOP
@@ -199,14 +254,14 @@ BEGIN
         SET v_qty = v_qty * v_faktor;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_asal);
+                         WHERE kodebarang = v_kodebarang AND idgudang = v_asal LOCK IN SHARE MODE);
         INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                                 stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
         VALUES (v_kodebarang, v_asal, v_nourut, v_nomor, v_tanggal, 0, 0,
                 v_qty, v_harga, 3, -v_qty * v_harga, v_iduser);
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_tujuan);
+                         WHERE kodebarang = v_kodebarang AND idgudang = v_tujuan LOCK IN SHARE MODE);
         INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                                 stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
         VALUES (v_kodebarang, v_tujuan, v_nourut, v_nomor, v_tanggal, v_qty, v_harga,
@@ -232,6 +287,11 @@ BEGIN
     DECLARE v_bagian VARCHAR(20);
     DECLARE v_faktor DECIMAL(38,8);
     DECLARE v_nourut INT;
+    DECLARE c_barang CURSOR FOR
+        SELECT kodebarang FROM penukaran_pelanggan_bs WHERE nopenukaranpelanggan = nopenukaranpelanggan_in
+        UNION
+        SELECT kodebarang FROM penukaran_pelanggan_standart WHERE nopenukaranpelanggan = nopenukaranpelanggan_in
+        ORDER BY kodebarang;
     -- Goods given back by the customer come in to the BS warehouse; the replacement goods go
     -- out of the standard warehouse. Give-back lines first.
     DECLARE c_baris CURSOR FOR
@@ -247,6 +307,17 @@ BEGIN
           LEFT JOIN penukaran_pelanggan h ON h.nopenukaranpelanggan = d.nopenukaranpelanggan
          WHERE d.nopenukaranpelanggan = nopenukaranpelanggan_in;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+
+    OPEN c_barang;
+    kunci: LOOP
+        FETCH c_barang INTO v_kodebarang;
+        IF v_selesai = 1 THEN
+            LEAVE kunci;
+        END IF;
+        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
+    END LOOP;
+    CLOSE c_barang;
+    SET v_selesai = 0;
 
     OPEN c_baris;
     baris: LOOP
@@ -264,7 +335,7 @@ BEGIN
         SET v_qty = v_qty * v_faktor;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang);
+                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
         IF v_bagian = 'pengembalian' AND jenis_in IN ('semua', 'pengembalian') THEN
             INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                                     stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
@@ -299,6 +370,11 @@ BEGIN
     DECLARE v_bagian VARCHAR(20);
     DECLARE v_faktor DECIMAL(38,8);
     DECLARE v_nourut INT;
+    DECLARE c_barang CURSOR FOR
+        SELECT kodebarang FROM penukaran_supplier_bs WHERE nopenukaransupplier = nopenukaransupplier_in
+        UNION
+        SELECT kodebarang FROM penukaran_supplier_standart WHERE nopenukaransupplier = nopenukaransupplier_in
+        ORDER BY kodebarang;
     -- Goods given back to the supplier go out of the BS warehouse; the replacement goods come
     -- in to the standard warehouse. Give-back lines first.
     DECLARE c_baris CURSOR FOR
@@ -314,6 +390,17 @@ BEGIN
           LEFT JOIN penukaran_supplier h ON h.nopenukaransupplier = d.nopenukaransupplier
          WHERE d.nopenukaransupplier = nopenukaransupplier_in;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+
+    OPEN c_barang;
+    kunci: LOOP
+        FETCH c_barang INTO v_kodebarang;
+        IF v_selesai = 1 THEN
+            LEAVE kunci;
+        END IF;
+        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
+    END LOOP;
+    CLOSE c_barang;
+    SET v_selesai = 0;
 
     OPEN c_baris;
     baris: LOOP
@@ -331,7 +418,7 @@ BEGIN
         SET v_qty = v_qty * v_faktor;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang);
+                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
         IF v_bagian = 'pengembalian' AND jenis_in IN ('semua', 'pengembalian') THEN
             INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                                     stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
@@ -369,6 +456,8 @@ BEGIN
     DECLARE v_idsatuan_beli INT;
     DECLARE v_faktor DECIMAL(38,8);
     DECLARE v_nourut INT;
+    DECLARE c_barang CURSOR FOR
+        SELECT DISTINCT kodebarang FROM returbeli_detail WHERE noreturbeli = noreturbeli_in ORDER BY kodebarang;
     -- A return without lines has nothing to post. The price is the purchase price of the
     -- goods on the returned purchase (one line per goods there), 0 when it is not on it.
     DECLARE c_baris CURSOR FOR
@@ -379,6 +468,17 @@ BEGIN
           LEFT JOIN belidetail bd ON bd.nofaktur = r.nofaktur AND bd.kodebarang = d.kodebarang
          WHERE r.noreturbeli = noreturbeli_in;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+
+    OPEN c_barang;
+    kunci: LOOP
+        FETCH c_barang INTO v_kodebarang;
+        IF v_selesai = 1 THEN
+            LEAVE kunci;
+        END IF;
+        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
+    END LOOP;
+    CLOSE c_barang;
+    SET v_selesai = 0;
 
     OPEN c_baris;
     baris: LOOP
@@ -404,7 +504,7 @@ BEGIN
         SET v_harga = v_harga / v_faktor;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang);
+                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
         INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                                 stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
         VALUES (v_kodebarang, v_idgudang, v_nourut, v_nomor, v_tanggal, 0, 0,
@@ -433,6 +533,8 @@ BEGIN
     DECLARE v_idsatuan_jual INT;
     DECLARE v_faktor DECIMAL(38,8);
     DECLARE v_nourut INT;
+    DECLARE c_barang CURSOR FOR
+        SELECT DISTINCT kodebarang FROM returjual_detail WHERE noreturjual = noreturjual_in ORDER BY kodebarang;
     -- A return without lines has nothing to post. A sale may carry one goods on several
     -- lines (a free line beside the paid one, say); the price comes from the first of them
     -- by line number, so each return line gives exactly one card row. 0 when the goods is
@@ -447,6 +549,17 @@ BEGIN
                                  WHERE x.nonota = r.nonota AND x.kodebarang = d.kodebarang)
          WHERE r.noreturjual = noreturjual_in;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+
+    OPEN c_barang;
+    kunci: LOOP
+        FETCH c_barang INTO v_kodebarang;
+        IF v_selesai = 1 THEN
+            LEAVE kunci;
+        END IF;
+        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
+    END LOOP;
+    CLOSE c_barang;
+    SET v_selesai = 0;
 
     OPEN c_baris;
     baris: LOOP
@@ -471,7 +584,7 @@ BEGIN
         SET v_harga = v_harga / v_faktor;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang);
+                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
         INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                                 stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
         VALUES (v_kodebarang, v_idgudang, v_nourut, v_nomor, v_tanggal, v_qty, v_harga,
@@ -503,12 +616,26 @@ BEGIN
     DECLARE v_harga_in DECIMAL(19,4);
     DECLARE v_out DECIMAL(19,4);
     DECLARE v_harga_out DECIMAL(19,4);
+    DECLARE c_barang CURSOR FOR
+        SELECT DISTINCT kodebarang FROM stoktaking_detail WHERE nostoktaking = nostoktaking_in
+         ORDER BY kodebarang;
     DECLARE c_baris CURSOR FOR
         SELECT d.kodebarang, d.idgudang, s.nostoktaking, s.tanggal, d.qty, s.iduser, d.harga, d.idsatuan
           FROM stoktaking_detail d
           LEFT JOIN stoktaking s ON s.nostoktaking = d.nostoktaking
          WHERE d.nostoktaking = nostoktaking_in;
     DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+
+    OPEN c_barang;
+    kunci: LOOP
+        FETCH c_barang INTO v_kodebarang;
+        IF v_selesai = 1 THEN
+            LEAVE kunci;
+        END IF;
+        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
+    END LOOP;
+    CLOSE c_barang;
+    SET v_selesai = 0;
 
     OPEN c_baris;
     baris: LOOP
@@ -534,7 +661,7 @@ BEGIN
         END IF;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang);
+                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
         INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                                 stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
         VALUES (v_kodebarang, v_idgudang, v_nourut, v_nomor, v_tanggal, v_in, v_harga_in,

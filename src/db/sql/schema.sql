@@ -1,6 +1,7 @@
 -- Every table of the shop database, dropped when it exists and created afresh.
 -- Foreign-key checks stay off meanwhile, so the tables can come in alphabetical
 -- order although they refer to one another.
+-- Document headers carry an index on the date their register lists a period by.
 
 SET FOREIGN_KEY_CHECKS=0;
 
@@ -120,6 +121,7 @@ CREATE TABLE `beli` (
   PRIMARY KEY (`nofaktur`),
   KEY `idsupplier` (`idsupplier`),
   KEY `idgudang` (`idgudang`),
+  KEY `tanggal` (`tanggal`),
   CONSTRAINT `beli_idgudang` FOREIGN KEY (`idgudang`) REFERENCES `gudang` (`idgudang`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
@@ -200,6 +202,7 @@ CREATE TABLE `jual` (
   KEY `idgudang` (`idgudang`),
   KEY `jual_karyawan` (`idkaryawan`),
   KEY `jual_termin` (`idtermin`),
+  KEY `tanggal` (`tanggal`),
   CONSTRAINT `jual_fk` FOREIGN KEY (`idkaryawan`) REFERENCES `karyawan` (`idkaryawan`),
   CONSTRAINT `jual_fk1` FOREIGN KEY (`idtermin`) REFERENCES `termin` (`idtermin`),
   CONSTRAINT `jual_fk1_new` FOREIGN KEY (`iduser`) REFERENCES `user` (`iduser`),
@@ -292,7 +295,8 @@ CREATE TABLE `lapkasir` (
   `saldopenjualan`  decimal(19,4) DEFAULT 0.0000,
   `saldosebenarnya` decimal(19,4) DEFAULT 0.0000,
   `userdiberi`      int(11)       DEFAULT NULL,
-  PRIMARY KEY (`id`)
+  PRIMARY KEY (`id`),
+  KEY `tanggal` (`tanggal`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
 DROP TABLE IF EXISTS `merk`;
@@ -316,6 +320,7 @@ CREATE TABLE `mutasistok` (
   PRIMARY KEY (`nomutasistok`),
   KEY `idgudang_asal` (`idgudang_asal`),
   KEY `idgudang_tujuan` (`idgudang_tujuan`),
+  KEY `tanggal` (`tanggal`),
   CONSTRAINT `mutasistok_idgudangtujuan` FOREIGN KEY (`idgudang_tujuan`) REFERENCES `gudang` (`idgudang`),
   CONSTRAINT `mutasistok_idgudangasal` FOREIGN KEY (`idgudang_asal`) REFERENCES `gudang` (`idgudang`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
@@ -358,7 +363,8 @@ CREATE TABLE `pembayaran` (
   `memo`         text        DEFAULT NULL,
   `posting`      tinyint(4)  DEFAULT 1,
   `tgledit`      timestamp   NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
-  PRIMARY KEY (`idpembayaran`)
+  PRIMARY KEY (`idpembayaran`),
+  KEY `tanggal` (`tanggal`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
 DROP TABLE IF EXISTS `pembayaran_penyelesaian`;
@@ -395,7 +401,8 @@ CREATE TABLE `penerimaan` (
   `memo`         text        DEFAULT NULL,
   `posting`      tinyint(4)  DEFAULT 1,
   `tgledit`      timestamp   NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
-  PRIMARY KEY (`idpenerimaan`)
+  PRIMARY KEY (`idpenerimaan`),
+  KEY `tanggal` (`tanggal`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
 DROP TABLE IF EXISTS `penerimaan_penyelesaian`;
@@ -446,6 +453,7 @@ CREATE TABLE `penukaran_pelanggan` (
   KEY `idkaryawan` (`idkaryawan`),
   KEY `iduser` (`iduser`),
   KEY `nopenjualan` (`nopenjualan`),
+  KEY `tglpengembalian` (`tglpengembalian`),
   CONSTRAINT `Penukaranpelanggan_idgudangbs` FOREIGN KEY (`idgudangbs`) REFERENCES `gudang` (`idgudang`),
   CONSTRAINT `Penukaranpelanggan_idkaryawan` FOREIGN KEY (`idkaryawan`) REFERENCES `karyawan` (`idkaryawan`),
   CONSTRAINT `Penukaranpelanggan_idpelanggan` FOREIGN KEY (`idpelanggan`) REFERENCES `pelanggan` (`idpelanggan`),
@@ -511,6 +519,7 @@ CREATE TABLE `penukaran_supplier` (
   KEY `idkaryawan` (`idkaryawan`),
   KEY `iduser` (`iduser`),
   KEY `nopembelian` (`nopembelian`),
+  KEY `tglpengembalian` (`tglpengembalian`),
   CONSTRAINT `penukaransupplier_idgudangbs` FOREIGN KEY (`idgudangbs`) REFERENCES `gudang` (`idgudang`),
   CONSTRAINT `penukaransupplier_idkaryawan` FOREIGN KEY (`idkaryawan`) REFERENCES `karyawan` (`idkaryawan`),
   CONSTRAINT `penukaransupplier_idsupplier` FOREIGN KEY (`idsupplier`) REFERENCES `supplier` (`idsupplier`),
@@ -567,6 +576,7 @@ CREATE TABLE `returbeli` (
   PRIMARY KEY (`noreturbeli`),
   KEY `returbeli_fk` (`nofaktur`),
   KEY `idgudang` (`idgudang`),
+  KEY `tanggal` (`tanggal`),
   CONSTRAINT `returbeli_idgudang` FOREIGN KEY (`idgudang`) REFERENCES `gudang` (`idgudang`),
   CONSTRAINT `returbeli_fk` FOREIGN KEY (`nofaktur`) REFERENCES `beli` (`nofaktur`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
@@ -599,6 +609,7 @@ CREATE TABLE `returjual` (
   PRIMARY KEY (`noreturjual`),
   KEY `returjual_fk` (`nonota`),
   KEY `idgudangretur` (`idgudangretur`),
+  KEY `tanggal` (`tanggal`),
   CONSTRAINT `returjual_idgudang` FOREIGN KEY (`idgudangretur`) REFERENCES `gudang` (`idgudang`),
   CONSTRAINT `returjual_fk` FOREIGN KEY (`nonota`) REFERENCES `jual` (`nonota`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
@@ -644,7 +655,8 @@ CREATE TABLE `stoktaking` (
   `iduser`       int(11)       DEFAULT NULL,
   `tgledit`      timestamp     NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
   `posting`      tinyint(4)    DEFAULT 0,
-  PRIMARY KEY (`nostoktaking`)
+  PRIMARY KEY (`nostoktaking`),
+  KEY `tanggal` (`tanggal`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
 DROP TABLE IF EXISTS `stoktaking_detail`;
