@@ -1,7 +1,7 @@
 // Lumbara POS: the program. Everything but the start lives in the libraries.
 #include "KvComponents.h"
 #include "KvDBModule.h"
-#include "KvFunctions.h"
+#include "KvNumberText.h"
 #include "MenuUtama.h"
 
 #include <QFileInfo>
@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
     }
 
     InstallMessageBoxes();
-    SetIndonesianDateNames();
+    // Indonesian numbers and dates until the stored setting, read with the company profile,
+    // says otherwise.
+    ApplyNumberLocale(false);
     auto mainForm = std::make_unique<TfrmMenuUtama>();
     TKvDB db;
     mainForm->show();

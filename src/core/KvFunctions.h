@@ -11,8 +11,10 @@
 
 // General routines: dates, SQL literals, number texts and a few system helpers.
 
-// Installs the Indonesian long day and month names ("dddd", "mmmm") for the whole process; called
-// once at start. Until then long names come from QLocale(); short names always do.
+// Installs the Indonesian long day and month names ("dddd", "mmmm") for the whole process
+// (ApplyNumberLocale does, at start). Until then long names come from QLocale(); short names
+// always do. Every number and date text here follows QLocale(), the program's locale once
+// ApplyNumberLocale (KvNumberText.h) has run: Indonesian unless the setting says otherwise.
 void SetIndonesianDateNames();
 
 QDateTime FirstDayOfMonth(const QDateTime& d); // time of day kept

@@ -173,13 +173,14 @@ QVariant scalarDefault(int code) {
     case ftWord:
     case ftLargeint:
     case ftFloat:
-    case ftCurrency:
     case ftDate:
     case ftTime:
     case ftDateTime:
         return QVariant(0);
     case ftBoolean:
         return QVariant(false);
+    case ftCurrency:
+        return QVariant::fromValue(Decimal());
     default:
         return QVariant();
     }
@@ -220,8 +221,35 @@ QVariant scalarConvert(int code, const QVariant& v) {
             return QVariant(v.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
                             v.toString().toLongLong() != 0);
         return QVariant(v.toBool());
-    case ftFloat:
     case ftCurrency: {
+        // Money stays exact: the server's decimal text, never through a double.
+        if (v.metaType() == QMetaType::fromType<Decimal>())
+            return v;
+        bool ok = false;
+        Decimal d;
+        switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::UInt:
+        case QMetaType::ULongLong:
+            d = Decimal::fromString(v.toString(), &ok);
+            break;
+        case QMetaType::Double:
+            try {
+                d = Decimal::fromDouble(v.toDouble());
+                ok = true;
+            } catch (const EConvertError&) {
+            }
+            break;
+        default:
+            d = Decimal::fromString(v.toString().trimmed(), &ok);
+            break;
+        }
+        if (!ok)
+            throw EConvertError(QStringLiteral("'%1' bukan bilangan yang sah").arg(textOf(v)));
+        return QVariant::fromValue(d);
+    }
+    case ftFloat: {
         if (v.metaType() == QMetaType::fromType<Decimal>())
             return QVariant(v.value<Decimal>().toDouble());
         bool ok = false;
@@ -502,6 +530,10 @@ QVariant TKvDB::OpenScalar(const QString& sql, int fieldType) {
     if (records.empty() || fields.empty())
         return scalarDefault(fieldType);
     return scalarConvert(fieldType, records.front().values.front());
+}
+
+Decimal TKvDB::OpenScalarDecimal(const QString& sql) {
+    return OpenScalar(sql, ftCurrency).value<Decimal>();
 }
 
 QVariantList TKvDB::CallProc(const QString& name, const QStringList& inArgs, int outCount) {

@@ -80,7 +80,13 @@ public:
     QDateTime RefreshServerTime();
 
     // Statements
+    // The first column of the first row converted to fieldType (a TFieldType); no row or null
+    // gives that type's empty value. ftCurrency gives a Decimal (money and quantities, exact);
+    // ftFloat a double, for what is no amount.
     QVariant OpenScalar(const QString& sql, int fieldType);
+    // OpenScalar(sql, ftCurrency) as a Decimal: 0 for no row or null; EConvertError for a value
+    // that is no number or beyond Decimal's range.
+    Decimal OpenScalarDecimal(const QString& sql);
     // One statement without a result set (a result set, if any, is discarded).
     void Execute(const QString& sql);
     quint64 lastInsertId() const { return m_lastInsertId; }

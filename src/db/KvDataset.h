@@ -180,6 +180,8 @@ public:
     void edit();
     void insert(); // new record at the current row
     void append(); // new record at the end
+    // v is brought to the field's kind. Text for a number field is the SQL form ("1250.5"): what a
+    // user typed goes through ParseUserNumber first (TKvFieldLinks and TKvDatasetModel do).
     void setValue(int col, const QVariant& v);
     void post();
     void cancel();

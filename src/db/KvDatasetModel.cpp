@@ -2,6 +2,8 @@
 
 #include "KvDBModule.h"
 #include "KvDataset.h"
+#include "KvExceptions.h"
+#include "KvNumberText.h"
 
 TKvDatasetModel::TKvDatasetModel(TKvDataset* dataset, QObject* parent) : QAbstractTableModel(parent) {
     setDataset(dataset);
@@ -31,18 +33,25 @@ void TKvDatasetModel::rowChanged(int row) {
         Q_EMIT dataChanged(index(row, 0), index(row, m_columns - 1));
 }
 
-int TKvDatasetModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_rows; }
+int TKvDatasetModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
 
-int TKvDatasetModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_columns; }
+int TKvDatasetModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_columns;
+}
 
 QVariant TKvDatasetModel::data(const QModelIndex& index, int role) const {
     if (!m_ds || !index.isValid() || index.row() >= m_rows || index.column() >= m_columns)
         return QVariant();
+    // The row being edited shows what was typed until it is posted or cancelled.
+    const bool buffered = m_ds->state() == TKvDataset::dsEdit && index.row() == m_ds->recNo();
     switch (role) {
     case Qt::DisplayRole:
-        return m_ds->displayText(index.row(), index.column());
+        return buffered ? m_ds->displayText(index.column(), m_ds->currentValue(index.column()))
+                        : m_ds->displayText(index.row(), index.column());
     case Qt::EditRole:
-        return m_ds->value(index.row(), index.column());
+        return buffered ? m_ds->currentValue(index.column()) : m_ds->value(index.row(), index.column());
     case Qt::TextAlignmentRole:
         if (IsNumericField(m_ds->fieldDef(index.column()).type))
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);
@@ -50,6 +59,30 @@ QVariant TKvDatasetModel::data(const QModelIndex& index, int role) const {
     default:
         return QVariant();
     }
+}
+
+bool TKvDatasetModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!m_ds || role != Qt::EditRole || !index.isValid() || index.row() >= m_rows ||
+        index.column() >= m_columns || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    try {
+        QVariant v = value;
+        if (IsNumericField(m_ds->fieldDef(index.column()).type))
+            v = UserNumberValue(value);
+        if (m_ds->recNo() != index.row())
+            m_ds->setRecNo(index.row());
+        if (m_ds->state() == TKvDataset::dsBrowse)
+            m_ds->edit();
+        m_ds->setValue(index.column(), v);
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        // A model must not throw into the view; the user gets the message instead.
+        ReportException(m_ds, e);
+        return false;
+    }
+    Q_EMIT dataChanged(index, index);
+    return true;
 }
 
 QVariant TKvDatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {

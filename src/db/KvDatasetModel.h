@@ -6,7 +6,10 @@
 class TKvDataset;
 
 // A table model over a dataset's visible rows: the display texts of the fields' formats,
-// raw values for editing, header-click sorting through the dataset.
+// raw values for editing, header-click sorting through the dataset. Cells are read-only unless a
+// subclass makes them editable in flags(); setData then writes into the row's edit buffer (the
+// screen posts the row), numbers through ParseUserNumber, and the row being edited shows its
+// buffer.
 class TKvDatasetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
@@ -18,6 +21,9 @@ public:
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Only for editable cells. Text in a number column is read with ParseUserNumber: bad text is
+    // refused with the message, and false returned, leaving the row as it was.
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 private:

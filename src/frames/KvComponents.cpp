@@ -7,6 +7,7 @@
 #include "KvFieldLinks.h"
 #include "KvFunctions.h"
 #include "KvMessages.h"
+#include "KvNumberEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -159,7 +160,9 @@ void clearInput(QWidget* w) {
         auto* c = qobject_cast<QWidget*>(child);
         if (!c)
             continue;
-        if (auto* e = qobject_cast<QLineEdit*>(c)) {
+        if (auto* e = qobject_cast<TKvNumberEdit*>(c)) {
+            e->setValue(Decimal());
+        } else if (auto* e = qobject_cast<QLineEdit*>(c)) {
             e->setText(hasNumericValidator(e) ? QStringLiteral("0") : QString());
             e->setProperty("kvKey", QVariant());
         } else if (auto* e = qobject_cast<QPlainTextEdit*>(c)) {

@@ -44,7 +44,7 @@ bool RequireInput(QWidget* control, const QString& label);
 QString InputText(const QWidget* control);
 
 // Resets every input inside container (panels, tab pages and group boxes included): edits and
-// memos emptied (line edits with a numeric validator and spin boxes to 0), date-time edits to
+// memos emptied (number edits, line edits with a numeric validator and spin boxes to 0), date-time edits to
 // now, the first radio button of each group checked, check boxes unchecked, combo boxes without
 // selection, lookup edits without their key.
 void ClearInputs(QWidget* container);

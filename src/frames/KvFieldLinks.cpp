@@ -2,12 +2,14 @@
 
 #include "KvExceptions.h"
 #include "KvFunctions.h"
+#include "KvNumberEdit.h"
+#include "KvNumberText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPalette>
 #include <QPlainTextEdit>
 
@@ -20,29 +22,16 @@ bool isNumeric(TFieldType t) {
     return IsNumericField(t);
 }
 
-// What the user typed, in the workstation's separators, as a value of the field's kind.
-// Returns false when the text is not a number (yet).
-bool parseNumber(const QString& text, TFieldType type, QVariant* out) {
-    const QLocale loc;
-    QString t = text.trimmed();
-    t.remove(loc.groupSeparator());
-    t.replace(loc.decimalPoint(), QStringLiteral("."));
-    if (t.isEmpty()) {
-        *out = QVariant();
-        return true;
-    }
-    if (IsIntegerField(type)) {
-        bool ok = false;
-        const qint64 n = t.toLongLong(&ok);
-        if (ok)
-            *out = n;
-        return ok;
-    }
-    bool ok = false;
-    const Decimal d = Decimal::fromString(QStringView(t), &ok);
-    if (ok)
-        *out = QVariant::fromValue(d);
-    return ok;
+// What the user typed, as a value of the field's kind: blank is null, anything else must be what
+// ParseUserNumber accepts (and whole for an integer field). Throws EConvertError otherwise.
+QVariant parseNumber(const QString& text, TFieldType type) {
+    const QVariant v = ParseUserNumberOrNull(text);
+    if (v.isNull() || !IsIntegerField(type))
+        return v;
+    const Decimal d = v.value<Decimal>();
+    if (d.round(0) != d)
+        throw EConvertError(QStringLiteral("'%1' bukan bilangan bulat yang sah").arg(text.trimmed()));
+    return QVariant(d.units() / Decimal::Scale);
 }
 
 QString numberText(const TKvFieldDef& f, const QVariant& v, bool editing) {
@@ -107,6 +96,7 @@ void TKvFieldLinks::bind(QWidget* edit, const QString& field) {
 
     if (auto* e = qobject_cast<QLineEdit*>(edit)) {
         connect(e, &QLineEdit::textEdited, this, [this, e] { userChanged(e); });
+        e->installEventFilter(this);
     } else if (auto* e = qobject_cast<QPlainTextEdit*>(edit)) {
         connect(e, &QPlainTextEdit::textChanged, this, [this, e] { userChanged(e); });
     } else if (auto* e = qobject_cast<QComboBox*>(edit)) {
@@ -125,6 +115,7 @@ void TKvFieldLinks::unbind(QWidget* edit) {
     for (qsizetype i = 0; i < m_links.size(); ++i) {
         if (m_links[i].edit == edit) {
             disconnect(edit, nullptr, this, nullptr);
+            edit->removeEventFilter(this);
             edit->setProperty(FieldProperty, QVariant());
             edit->setProperty(LinksProperty, QVariant());
             m_links.removeAt(i);
@@ -253,8 +244,7 @@ void TKvFieldLinks::write(const Link& link) {
         if (isNumeric(f.type)) {
             if (e->text() == numberText(f, old, true))
                 return;
-            if (!parseNumber(e->text(), f.type, &v))
-                throw EConvertError(QStringLiteral("'%1' bukan bilangan yang sah").arg(e->text()));
+            v = parseNumber(e->text(), f.type);
         } else {
             if (e->text() == m_ds->displayText(col, old))
                 return;
@@ -290,9 +280,31 @@ void TKvFieldLinks::write(const Link& link) {
 void TKvFieldLinks::updateRecord() {
     if (!editing())
         return;
-    for (const Link& l : m_links)
-        if (l.edit)
+    for (const Link& l : m_links) {
+        if (!l.edit)
+            continue;
+        try {
             write(l);
+        } catch (const EConvertError&) {
+            // The message that follows is about this edit: put the user there.
+            l.edit->setFocus(Qt::OtherFocusReason);
+            if (auto* e = qobject_cast<QLineEdit*>(l.edit.data()))
+                e->selectAll();
+            throw;
+        }
+    }
+}
+
+bool TKvFieldLinks::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* e = qobject_cast<QLineEdit*>(watched);
+        const Link* l = e ? find(e) : nullptr;
+        const int col = l ? fieldIndex(*l) : -1;
+        if (col >= 0 && isNumeric(m_ds->fieldDef(col).type) &&
+            HandleKeypadDecimal(e, static_cast<QKeyEvent*>(event)))
+            return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 void TKvFieldLinks::applyState() {

@@ -15,7 +15,8 @@ class QWidget;
 //
 // Kinds of edits and how they hold the value:
 // - QLineEdit: text; numbers in their edit format while editing and display format otherwise,
-//   an empty text stores null (for a string field: the empty text, once the user changed it).
+//   read with ParseUserNumber (updateRecord refuses bad text with EConvertError and focuses the
+//   edit); an empty text stores null (for a string field: the empty text, once the user changed it).
 // - QPlainTextEdit: text.
 // - QComboBox: the current item's data when items carry data (a lookup), else its text; an
 //   editable combo stores its text. No matching item shows no selection.
@@ -53,6 +54,10 @@ public:
 
     // The colour of a writable edit.
     static QColor editColor();
+
+protected:
+    // The numeric keypad's decimal key in a number edit types the locale's decimal separator.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct Link {

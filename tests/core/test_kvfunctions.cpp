@@ -30,8 +30,11 @@ TEST(KvFunctionsDates, IndonesianLongNames) {
     SetIndonesianDateNames();
     EXPECT_EQ(FormatDate("dddd, dd mmmm yyyy", Sample), "Ahad, 07 Januari 2024");
     EXPECT_EQ(FormatDate("dddd dd MMMM", QDate(2024, 8, 17)), "Sabtu 17 Agustus");
-    // Short names stay with the locale (English here).
-    EXPECT_EQ(FormatDate("ddd dd mmm", Sample), "Sun 07 Jan");
+    // Short names stay with the locale.
+    EXPECT_EQ(FormatDate("ddd dd mmm", QDate(2024, 8, 18)), "Min 18 Agu");
+    DefaultLocale english(English);
+    EXPECT_EQ(FormatDate("ddd dd mmm", QDate(2024, 8, 18)), "Sun 18 Aug");
+    EXPECT_EQ(FormatDate("dddd dd mmmm", QDate(2024, 8, 18)), "Ahad 18 Agustus");
 }
 
 TEST(KvFunctionsDates, FormatLetters) {

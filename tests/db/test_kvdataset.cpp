@@ -139,7 +139,7 @@ TEST_F(KvDataset, KeywordFilterOverAllFieldTexts) {
         {"toko", {"Manajer Toko"}},
         {"manajer ", {"Manajer Toko"}},                        // the trailing blank is part of the text
         {"kasir ", {}},
-        {"kasir|1,234,568", {"Kasir"}},                        // "|" matches across adjacent fields
+        {"kasir|1.234.568", {"Kasir"}},                        // "|" matches across adjacent fields
         {"|26|", {"Gudang"}},
         {"2024", {"Kasir", "Gudang"}},
     };
@@ -234,7 +234,7 @@ TEST_F(KvDataset, ModelFollowsTheDataset) {
     EXPECT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.columnCount(), 6);
     EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "jabatan");
-    EXPECT_EQ(model.data(model.index(0, 2)).toString(), "1,234,568");
+    EXPECT_EQ(model.data(model.index(0, 2)).toString(), "1.234.568");
     EXPECT_EQ(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
 
     model.sort(1, Qt::DescendingOrder);
@@ -246,7 +246,7 @@ TEST_F(KvDataset, ModelFollowsTheDataset) {
     SortByColumn(&model, 1);
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "Admin");
     SetFieldFormats(ds.get(), {"gaji", "jabatan"}, {",0.00", ",0.00"});
-    EXPECT_EQ(model.data(model.index(2, 2)).toString(), "1,234,567.89");
+    EXPECT_EQ(model.data(model.index(2, 2)).toString(), "1.234.567,89");
     ds->setKeywordFilter("kasir");
     EXPECT_EQ(model.rowCount(), 1);
     ds->setKeywordFilter("");

@@ -138,6 +138,29 @@ TEST_F(KvDB, OpenScalarDefaultsAndConversions) {
     EXPECT_THROW(db()->OpenScalar("SELECT 'abc'", ftInteger), EConvertError);
 }
 
+// Amounts come back exact: a sum of decimals that a double would blur, a whole number, text, null.
+TEST_F(KvDB, OpenScalarOfMoneyIsADecimal) {
+    const struct {
+        const char* sql;
+        const char* expected;
+    } cases[] = {
+        {"SELECT CAST(0.1 AS DECIMAL(19,4)) + CAST(0.2 AS DECIMAL(19,4))", "0.3"},
+        {"SELECT CAST(922337203685477.5807 AS DECIMAL(19,4))", "922337203685477.5807"},
+        {"SELECT 1250", "1250"},
+        {"SELECT '-3.25'", "-3.25"},
+        {"SELECT NULL", "0"},
+        {"SELECT 1 FROM DUAL WHERE FALSE", "0"},
+    };
+    for (const auto& c : cases) {
+        const QVariant v = db()->OpenScalar(QString::fromLatin1(c.sql), ftCurrency);
+        EXPECT_EQ(v.metaType(), QMetaType::fromType<Decimal>()) << c.sql;
+        EXPECT_EQ(v.value<Decimal>().toString(), c.expected) << c.sql;
+        EXPECT_EQ(db()->OpenScalarDecimal(QString::fromLatin1(c.sql)).toString(), c.expected) << c.sql;
+    }
+    EXPECT_THROW(db()->OpenScalarDecimal("SELECT 'abc'"), EConvertError);
+    EXPECT_THROW(db()->OpenScalarDecimal("SELECT 1e30"), EConvertError);
+}
+
 TEST_F(KvDB, ServerClockFollowsTheServer) {
     const QDateTime server = db()->OpenScalar("SELECT current_timestamp", ftVariant).toDateTime();
     EXPECT_LE(qAbs(db()->RefreshServerTime().secsTo(server)), 2);

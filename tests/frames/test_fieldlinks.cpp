@@ -1,8 +1,12 @@
 // Edits bound to the fields of a list: what they show, what they write back, when they may
 // be changed. Numbers are typed the Indonesian way.
 #include "KvDBModule.h"
+#include "KvDatasetModel.h"
 #include "KvExceptions.h"
 #include "KvFieldLinks.h"
+#include "KvMessages.h"
+#include "KvNumberEdit.h"
+#include "KvNumberText.h"
 #include "PrintQt.h"
 #include "TestServer.h"
 
@@ -10,8 +14,8 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,7 +25,7 @@ class FieldLinksTest : public ShopDbTest {
 protected:
     void SetUp() override {
         ShopDbTest::SetUp();
-        QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
+        ApplyNumberLocale(false);
         db()->Execute(QStringLiteral("drop table if exists contoh"));
         db()->Execute(QStringLiteral(
             "create table contoh (id int auto_increment primary key, nama varchar(30), harga decimal(19,4), "
@@ -44,7 +48,6 @@ protected:
     void TearDown() override {
         links.reset();
         ds.reset();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
 
     QVariant stored(const char* column) {
@@ -100,14 +103,120 @@ TEST_F(FieldLinksTest, EditingWritesWhatTheUserChanged) {
     EXPECT_EQ(harga.text(), QStringLiteral("2.501"));
 }
 
+// "2.5" on an Indonesian workstation is no 25: the post stops with the message, on that edit.
 TEST_F(FieldLinksTest, ANumberThatIsNoNumberStopsThePost) {
+    harga.show();
+    harga.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&harga));
+    for (const char* typed : {"12a", "2.5", "1.25.0", "0.250"}) {
+        ds->edit();
+        harga.selectAll();
+        QTest::keyClicks(&harga, QString::fromLatin1(typed));
+        try {
+            links->updateRecord();
+            ADD_FAILURE() << typed << " was taken";
+        } catch (const EConvertError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("'%1' bukan bilangan yang sah (contoh: 1.250,75)").arg(typed));
+        }
+        EXPECT_TRUE(harga.hasFocus()) << typed;
+        EXPECT_EQ(ds->state(), TKvDataset::dsEdit);
+        ds->cancel();
+        EXPECT_EQ(harga.text(), QStringLiteral("1.234.568"));
+    }
+    EXPECT_EQ(stored("harga").toString(), QStringLiteral("1234567.89"));
+}
+
+TEST_F(FieldLinksTest, KeypadDecimalKeyInANumberEdit) {
     ds->edit();
     harga.selectAll();
-    QTest::keyClicks(&harga, QStringLiteral("12a"));
-    EXPECT_THROW(links->updateRecord(), EConvertError);
-    EXPECT_EQ(ds->state(), TKvDataset::dsEdit);
-    ds->cancel();
-    EXPECT_EQ(harga.text(), QStringLiteral("1.234.568"));
+    QTest::keyClicks(&harga, QStringLiteral("2"));
+    QTest::keyClick(&harga, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(&harga, QStringLiteral("5"));
+    EXPECT_EQ(harga.text(), QStringLiteral("2,5"));
+    // In a text field the key is what it is.
+    nama.selectAll();
+    QTest::keyClicks(&nama, QStringLiteral("No"));
+    QTest::keyClick(&nama, Qt::Key_Period, Qt::KeypadModifier);
+    EXPECT_EQ(nama.text(), QStringLiteral("No."));
+    links->updateRecord();
+    ds->post();
+    EXPECT_EQ(stored("harga").toString(), QStringLiteral("2.5"));
+    EXPECT_EQ(stored("nama").toString(), QStringLiteral("No."));
+}
+
+// A grid whose price cells the user edits in place.
+class PriceModel : public TKvDatasetModel {
+public:
+    using TKvDatasetModel::TKvDatasetModel;
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = TKvDatasetModel::flags(index);
+        if (index.isValid() && index.column() == dataset()->fieldIndex(QStringLiteral("harga")))
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+};
+
+TEST_F(FieldLinksTest, AGridCellTakesTheIndonesianNumber) {
+    TMessageRecorder messages;
+    PriceModel model(ds.get());
+    QTableView grid;
+    grid.setModel(&model);
+    grid.setItemDelegate(new TKvNumberDelegate(&grid));
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    const QModelIndex cell = model.index(0, ds->fieldIndex(QStringLiteral("harga")));
+    // The open editor (a closed one lingers until it is deleted).
+    const auto openEditor = [&]() -> QLineEdit* {
+        for (QLineEdit* e : grid.findChildren<QLineEdit*>(QStringLiteral("edtAngka")))
+            if (e->isVisible())
+                return e;
+        return nullptr;
+    };
+    const auto editCell = [&](const QString& typed) -> QLineEdit* {
+        grid.setCurrentIndex(cell);
+        grid.edit(cell);
+        QLineEdit* editor = openEditor();
+        if (!editor)
+            return nullptr;
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the view commits the editor's data queued
+        return editor;
+    };
+
+    // The editor offers the stored amount with its decimals.
+    grid.edit(cell);
+    QLineEdit* editor = openEditor();
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->text(), QStringLiteral("1234567,89"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    ASSERT_TRUE(editCell(QStringLiteral("2,5")));
+    EXPECT_EQ(model.data(cell).toString(), QStringLiteral("3")) << "the row shows what was typed";
+    ds->post();
+    EXPECT_EQ(stored("harga").toString(), QStringLiteral("2.5"));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+
+    // A misplaced separator keeps the editor open with the message; nothing reaches the row.
+    editor = editCell(QStringLiteral("2.5"));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("'2.5' bukan bilangan yang sah (contoh: 1.250,75)")});
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(ds->state(), TKvDataset::dsBrowse);
+
+    // Text handed to the model directly goes through the same reader.
+    messages.clear();
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(model.setData(cell, QStringLiteral("1.25.0")));
+    EXPECT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(model.setData(cell, QStringLiteral("1.250")));
+    ds->post();
+    EXPECT_EQ(stored("harga").toString(), QStringLiteral("1250"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "KvComponents.h"
 #include "KvExceptions.h"
 #include "KvMessages.h"
+#include "KvNumberEdit.h"
 #include "PrintQt.h"
 
 #include <QCheckBox>
@@ -53,6 +54,8 @@ TEST(ClearInputs, EveryKindOfInputIsReset) {
     auto* edit = new QLineEdit(QStringLiteral("teks"), &form);
     auto* number = new QLineEdit(QStringLiteral("12"), &form);
     number->setValidator(new QIntValidator(number));
+    auto* amount = new TKvNumberEdit(&form);
+    amount->setValue(Decimal(1250));
     auto* memo = new QPlainTextEdit(QStringLiteral("catatan"), &form);
     auto* group = new QGroupBox(&form);
     auto* check = new QCheckBox(group);
@@ -70,6 +73,8 @@ TEST(ClearInputs, EveryKindOfInputIsReset) {
     ClearInputs(&form);
     EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_EQ(number->text(), QStringLiteral("0"));
+    EXPECT_EQ(amount->value(), Decimal(0));
+    EXPECT_EQ(amount->text(), QStringLiteral("0,00"));
     EXPECT_TRUE(memo->toPlainText().isEmpty());
     EXPECT_FALSE(check->isChecked());
     EXPECT_TRUE(radioA->isChecked());

@@ -148,7 +148,7 @@ TEST_F(CariBarangTest, TheLineSearchReturnsTheLineWithAWholeQuantity) {
         selectRow(dlg, "kodebarang", "B001");
         // The quantity as sold is what the user sees.
         const int qty = dlg->qryDaftar->fieldIndex("qty");
-        EXPECT_EQ(dlg->qryDaftar->displayText(dlg->qryDaftar->recNo(), qty), "2.5");
+        EXPECT_EQ(dlg->qryDaftar->displayText(dlg->qryDaftar->recNo(), qty), "2,5");
         QTest::keyClick(dlg->dbgDaftar, Qt::Key_Return);
     });
     const TBarangTransaksiRecord r = CariBarangTransaksi(QString(), "jual", suffix);

@@ -77,7 +77,7 @@ TEST_F(DataPelangganTest, PriceTierAndCreditLimitOfANewCustomer) {
     };
     const Case cases[] = {
         {"K-1", 0, nullptr, "1|0.0000"},
-        {"K-2", 16, "1500000.5", "16|1500000.5000"},
+        {"K-2", 16, "1500000,5", "16|1500000.5000"},
         {"K-3", 2, "", "2|0.0000"},
     };
     TfrmDataPelanggan* f = openList();

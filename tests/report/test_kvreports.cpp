@@ -397,7 +397,7 @@ TEST_F(KvReportTest, MissingTemplatePreviewsAnEmptyReportAndTheDesignerCreatesIt
 
     // The starter shows the company, the title and the rows.
     const QString shown = report.Render()->plainText();
-    for (const char* part : {"Toko Lumbara", "Jl. Melati 7", "Baru", "Kode", "B001", "Barang ke-2", "3,000"})
+    for (const char* part : {"Toko Lumbara", "Jl. Melati 7", "Baru", "Kode", "B001", "Barang ke-2", "3.000"})
         EXPECT_TRUE(shown.contains(QString::fromUtf8(part))) << part << "\n" << shown.toStdString();
 }
 

@@ -1,13 +1,14 @@
+#include "KvNumberText.h"
+
 #include <QCoreApplication>
-#include <QLocale>
 #include <gtest/gtest.h>
 
-// Every test program gets a Qt application object (timers, event loop) and a fixed
-// locale, so that results do not depend on the machine; tests that need the
-// Indonesian separators set that locale themselves.
+// Every test program gets a Qt application object (timers, event loop) and the program's own
+// number and date locale, as the program sets it at start: Indonesian whatever the machine's
+// locale. Tests that assert another locale set it themselves and put this one back.
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ApplyNumberLocale(false);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
