@@ -4,8 +4,6 @@
 #include "DataBarang.h"
 #include "DataGudang.h"
 #include "DataJabatan.h"
-#include "DataUser.h"
-#include "DataUserLevel.h"
 #include "DataKaryawan.h"
 #include "DataKategoriBarang.h"
 #include "DataMerk.h"
@@ -14,9 +12,12 @@
 #include "DataSupplier.h"
 #include "DataTermin.h"
 #include "DataTipe.h"
+#include "DataUser.h"
+#include "DataUserLevel.h"
 #include "SettingProgram.h"
 
-// Each screen adds one line to the switch: `case <menu id>: return <its show routine>;`.
+// Each screen adds one line to the switch: `case <menu id>: return <its show routine>;`. Its
+// ribbon button (and the group and page around it) shows in the full menu from then on.
 TShowRoutine MenuShowRoutine(int menuId) {
     switch (menuId) {
     case TfrmDataJabatan::MenuId:

@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cstdio>
@@ -36,6 +37,8 @@ namespace {
 const QString MainCaption = QStringLiteral("Lumbara POS - Main Menu");
 const QColor ClientColor(0xC6, 0xD8, 0xEF);
 const QString NoMenuRight = QStringLiteral("Anda tidak diperkenankan mengakses menu ini");
+// "Pengaturan Program": the dialog where the short menu is switched.
+constexpr int ProgramSettingsMenuId = 3;
 
 struct TMenuActionDef {
     int menuId; // 0: no menu id
@@ -43,7 +46,9 @@ struct TMenuActionDef {
     const char* caption;
     const char* category;
     const char* shortcut;
-    bool onRibbon;
+    // In the short menu ("Menu sederhana"). The other buttons show in the full menu once their
+    // screen is in the program; their shortcuts work either way.
+    bool inSimpleMenu;
 };
 
 const char* const CatPengguna = "1. Pengguna";
@@ -91,6 +96,11 @@ const TMenuActionDef ActionDefs[] = {
     {29, "_Reminder", "Reminder", CatTransaksi, "Ctrl+R", true},
     {30, "_LaporanStok", "Laporan Stok", CatLaporan, "Ctrl+L", true},
 };
+
+// The groups and pages the short menu leaves out. In the full menu each shows as soon as one
+// of its buttons opens a screen of the program.
+const char* const FullMenuGroups[] = {"AdvToolBar3", "tlbHutangPiutang", "tlbReminder", "tlbPenukaran"};
+const char* const FullMenuPages[] = {"AdvPage1"};
 
 // The client area: the background picture stretched over it, or the plain window colour.
 class TClientArea : public QMdiArea {
@@ -218,7 +228,7 @@ TfrmMenuUtama::TfrmMenuUtama(QWidget* parent) : QMainWindow(parent) {
     buildRibbon();
     rbnMain->setCaption(windowTitle());
     rbnMain->setCurrentPage(rbnMain->pages().value(0));
-    hideStartGroups();
+    ApplyMenuSetting();
     buildStatusBar();
 
     tmrMain = new QTimer(this);
@@ -254,7 +264,9 @@ void TfrmMenuUtama::buildActions() {
             a->setShortcut(QKeySequence(QString::fromLatin1(def.shortcut)));
         // Window-wide, so that hidden buttons keep their keys.
         a->setShortcutContext(Qt::WindowShortcut);
-        SetRibbonVisible(a, def.onRibbon);
+        a->setProperty("menuId", def.menuId);
+        a->setProperty("inSimpleMenu", def.inSimpleMenu);
+        SetRibbonVisible(a, def.inSimpleMenu);
         addAction(a);
         if (def.menuId > 0) {
             m_menuActions[def.menuId] = a;
@@ -328,12 +340,39 @@ void TfrmMenuUtama::buildRibbon() {
     add(panduan->addGroup(QStringLiteral("tlbPanduan"), QStringLiteral("Panduan Aplikasi")), {"_About"});
 }
 
-void TfrmMenuUtama::hideStartGroups() {
-    AdvToolBar3->hide();
-    tlbPenukaran->hide();
-    tlbHutangPiutang->hide();
-    tlbReminder->hide();
-    rbnMain->setPageVisible(AdvPage1, false);
+bool TfrmMenuUtama::simpleMenu() const {
+    return CompanyProfile().Numeric[snMenuSederhana] != 0;
+}
+
+bool TfrmMenuUtama::opensScreen(const QAction* action) const {
+    const int id = action ? action->property("menuId").toInt() : 0;
+    return id >= 1 && id <= MenuCount && m_showRoutines[id];
+}
+
+void TfrmMenuUtama::ApplyMenuSetting() {
+    const bool full = !simpleMenu();
+    for (QAction* a : actions())
+        if (!a->property("inSimpleMenu").toBool())
+            SetRibbonVisible(a, full && opensScreen(a));
+    const auto anyScreen = [this](const TKvRibbonGroup* group) {
+        for (const QToolButton* b : group->buttons())
+            if (opensScreen(b->defaultAction()))
+                return true;
+        return false;
+    };
+    for (TKvRibbonPage* page : rbnMain->pages()) {
+        bool pageHasScreen = false;
+        for (TKvRibbonGroup* group : page->groups()) {
+            const bool hasScreen = anyScreen(group);
+            pageHasScreen = pageHasScreen || hasScreen;
+            for (const char* name : FullMenuGroups)
+                if (group->objectName() == QLatin1String(name))
+                    group->setVisible(full && hasScreen);
+        }
+        for (const char* name : FullMenuPages)
+            if (page->objectName() == QLatin1String(name))
+                rbnMain->setPageVisible(page, full && pageHasScreen);
+    }
 }
 
 void TfrmMenuUtama::buildStatusBar() {
@@ -390,8 +429,10 @@ void TfrmMenuUtama::setStatusText(int panel, const QString& text) {
 }
 
 void TfrmMenuUtama::setShowRoutine(int menuId, TShowRoutine routine) {
-    if (menuId >= 1 && menuId <= MenuCount)
+    if (menuId >= 1 && menuId <= MenuCount) {
         m_showRoutines[menuId] = std::move(routine);
+        ApplyMenuSetting();
+    }
 }
 
 void TfrmMenuUtama::UpdateClock() {
@@ -438,6 +479,9 @@ void TfrmMenuUtama::ShowMenu(int menuId) {
         return;
     if (const TShowRoutine& routine = m_showRoutines[menuId]) {
         routine();
+        // The program settings may have switched the short menu on or off.
+        if (menuId == ProgramSettingsMenuId)
+            ApplyMenuSetting();
         return;
     }
     // The stock report is open to everyone; every other screen needs its view right.
@@ -556,9 +600,9 @@ void TfrmMenuUtama::StartUp() {
         Q_EMIT startUpDone(true);
         throw;
     }
+    ApplyMenuSetting();
     if (CurrentUser().iduser == 0)
         _Login->trigger();
-    hideStartGroups();
     m_startUpFinished = true;
     Q_EMIT startUpDone(true);
 }

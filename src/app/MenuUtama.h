@@ -32,11 +32,12 @@ public:
     QStatusBar* statMain = nullptr;
     QTimer* tmrMain = nullptr; // the clock, every 1000 ms once the window is shown
 
-    TKvRibbonPage* AdvPage1 = nullptr;          // "Laporan", hidden
-    TKvRibbonGroup* AdvToolBar3 = nullptr;      // "Retur", hidden
-    TKvRibbonGroup* tlbPenukaran = nullptr;     // hidden
-    TKvRibbonGroup* tlbHutangPiutang = nullptr; // hidden
-    TKvRibbonGroup* tlbReminder = nullptr;      // hidden
+    // Shown in the full menu once one of their screens is in the program; never in the short one.
+    TKvRibbonPage* AdvPage1 = nullptr;          // "Laporan"
+    TKvRibbonGroup* AdvToolBar3 = nullptr;      // "Retur"
+    TKvRibbonGroup* tlbPenukaran = nullptr;     // "Penukaran Barang"
+    TKvRibbonGroup* tlbHutangPiutang = nullptr; // "Hutang Piutang"
+    TKvRibbonGroup* tlbReminder = nullptr;      // "Reminder"
 
     // --- actions without a menu id -----------------------------------------------------
     QAction* _Login = nullptr;
@@ -57,6 +58,13 @@ public:
     // The show routine of the menu id, or a notice when its screen is not in the program yet.
     void ShowMenu(int menuId);
 
+    // The ribbon by the program setting "Menu sederhana": the short menu leaves out some
+    // groups, a page and some buttons; the full menu shows every group, page and button whose
+    // screen is in the program. Run at start, after the program settings and when a screen is
+    // registered.
+    void ApplyMenuSetting();
+    bool simpleMenu() const;
+
     // Connects (asking for other settings while it cannot), updates the schema and asks for
     // the login. Runs once, right after the window is first shown.
     void StartUp();
@@ -69,6 +77,7 @@ public:
     void setShowLogin(std::function<bool(QWidget*)> f) { m_showLogin = std::move(f); }
     void setShowSettingDB(std::function<bool(QWidget*)> f) { m_showSettingDB = std::move(f); }
     void setShowGantiPassword(std::function<bool(QWidget*)> f) { m_showGantiPassword = std::move(f); }
+    // Registers (or, empty, removes) the screen of a menu id; the ribbon follows.
     void setShowRoutine(int menuId, TShowRoutine routine);
     void setReminderAtLogin(TShowRoutine routine) { m_reminderAtLogin = std::move(routine); }
     // The company name as the program settings keep it.
@@ -92,7 +101,8 @@ private:
     void buildActions();
     void buildRibbon();
     void buildStatusBar();
-    void hideStartGroups();
+    // Whether the action's menu id has a screen in the program.
+    bool opensScreen(const QAction* action) const;
     void setStatusText(int panel, const QString& text);
     // A screen the show routines open as a child window (KvComponents' child-form host).
     void hostChildForm(QWidget* form);

@@ -2,9 +2,9 @@
 
 #include "KvDBModule.h"
 #include "KvFunctions.h"
+#include "KvNumberText.h"
 #include "KvSQL.h"
 
-#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
@@ -14,7 +14,7 @@ namespace {
 
 // Item names in stored order: the enum members without their prefix.
 const char* const CompanyNames[CompanyCount] = {"Nama", "Alamat", "Telp", "Fax", "Pimpinan"};
-const char* const NumericNames[NumericCount] = {"NoNota"};
+const char* const NumericNames[NumericCount] = {"NoNota", "FormatSistem", "MenuSederhana"};
 
 const QString LineBreak = QStringLiteral("\r\n");
 
@@ -27,11 +27,13 @@ template <int N> int itemIndex(const char* const (&names)[N], const QString& nam
 }
 
 double numberOrZero(const QString& text) {
-    // The workstation's decimal point; grouping is never written, so a grouped text is not a number.
-    QLocale locale;
-    locale.setNumberOptions(QLocale::RejectGroupSeparator);
+    // Written with the writer's decimal point and never grouped: one "," or "." is the point.
+    QString t = text.trimmed();
+    if (t.count(u',') + t.count(u'.') > 1)
+        return 0.0;
+    t.replace(u',', u'.');
     bool ok = false;
-    const double value = locale.toDouble(text, &ok);
+    const double value = t.toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
 }
 
@@ -132,6 +134,7 @@ void LoadCompanyProfile(TKvDB* db) {
             Parse(name, QString::fromUtf8(value));
         }
     }
+    ApplyNumberLocale(CompanyProfile().Numeric[snFormatSistem] != 0);
 }
 
 void SaveCompanyProfile(TKvDB* db) {

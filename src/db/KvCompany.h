@@ -13,8 +13,12 @@ class TKvDB;
 enum NCompany { cpNama, cpAlamat, cpTelp, cpFax, cpPimpinan };
 constexpr int CompanyCount = 5;
 
-enum NNumeric { snNoNota };
-constexpr int NumericCount = 1;
+// snFormatSistem: 1 when numbers and dates follow the workstation's system locale instead of the
+// Indonesian form ("Ikuti format angka sistem").
+// snMenuSederhana: 1 when the main menu leaves out the groups and buttons a small shop does not
+// use ("Menu sederhana").
+enum NNumeric { snNoNota, snFormatSistem, snMenuSederhana };
+constexpr int NumericCount = 3;
 
 // The character between an item name and its value in the stored lines.
 constexpr char16_t CompanySeparator = u'\x7f';
@@ -34,7 +38,8 @@ inline const QString& CompanyText(NCompany item) {
 // Applies one `setting` row to the profile. "company" (any letter case) clears the five texts
 // and "numeric" zeroes the numbers before the lines are read; each line is an item name, the
 // separator and the value. Lines without the separator, unknown item names and rows of other
-// names change nothing; a numeric value that is not a number in the workstation's format is 0.
+// names change nothing. A numeric value is a plain number with "," or "." as its decimal point
+// (workstations in other locales share the row); anything else is 0.
 void Parse(const QString& name, const QString& text);
 
 // The stored text of the "company" and "numeric" rows: one CR LF ended line per item, in order.
@@ -44,7 +49,8 @@ QString CompanyLines();
 QString NumericLines();
 
 // Reads every `setting` row into the profile; the "logo" row replaces the logo (an empty value
-// removes it). db is the module's connection when null; without a connection EDatabaseError.
+// removes it). Then applies the number-format setting (ApplyNumberLocale). db is the module's
+// connection when null; without a connection EDatabaseError.
 void LoadCompanyProfile(TKvDB* db = nullptr);
 // Writes the "company", "numeric" and "logo" rows in one transaction (or in the caller's).
 void SaveCompanyProfile(TKvDB* db = nullptr);

@@ -5,9 +5,12 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -20,9 +23,10 @@ TfrmBase::TfrmBase(QWidget* parent) : QDialog(parent) {
     pnlTitle = new QLabel(this);
     pnlTitle->setObjectName(QStringLiteral("pnlTitle"));
     pnlTitle->setFixedHeight(30);
-    pnlTitle->setStyleSheet(QStringLiteral("QLabel#pnlTitle { background: #7ECDFD; color: #0066CC; "
-                                           "font-family: Tahoma, 'DejaVu Sans', sans-serif; font-weight: bold; "
-                                           "font-size: 13px; }"));
+    pnlTitle->setStyleSheet(
+        QStringLiteral("QLabel#pnlTitle { background: #7ECDFD; color: #0066CC; "
+                       "font-family: Tahoma, 'DejaVu Sans', sans-serif; font-weight: bold; "
+                       "font-size: 13px; }"));
     auto* titleLayout = new QHBoxLayout(pnlTitle);
     titleLayout->setContentsMargins(0, 0, 4, 0);
     titleLayout->addStretch();
@@ -76,11 +80,48 @@ void TfrmBase::SetMenuId(int menuId) {
     m_mayPrint = HasRight(menuId, haCetak);
 }
 
-void TfrmBase::closeButtonClicked() { close(); }
+void TfrmBase::closeButtonClicked() {
+    close();
+}
+
+namespace {
+
+// The grid a widget belongs to: the grid itself, or a cell editor inside it.
+QAbstractItemView* owningGrid(QWidget* w) {
+    for (; w && !w->isWindow(); w = w->parentWidget())
+        if (auto* view = qobject_cast<QAbstractItemView*>(w))
+            return view;
+    return nullptr;
+}
+
+// A cell editor: inside a grid, but neither the grid nor its viewport.
+bool isCellEditor(QWidget* w) {
+    QAbstractItemView* view = owningGrid(w);
+    return view && w != view && w != view->viewport();
+}
+
+// A push or tool button; check boxes and radio buttons are inputs, and Enter moves on from them.
+QAbstractButton* pressableButton(QWidget* w) {
+    auto* button = qobject_cast<QAbstractButton*>(w);
+    if (!button || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w))
+        return nullptr;
+    return button;
+}
+
+} // namespace
 
 bool TfrmBase::enterMovesFocus(QWidget* focused) const {
-    return !(qobject_cast<QAbstractItemView*>(focused) || qobject_cast<QPlainTextEdit*>(focused) ||
+    // Grids and their cell editors take Enter themselves, memos keep it for their lines.
+    return !(owningGrid(focused) || qobject_cast<QPlainTextEdit*>(focused) ||
              qobject_cast<QTextEdit*>(focused));
+}
+
+bool TfrmBase::enterPressesButton(QWidget* focused) {
+    QAbstractButton* button = pressableButton(focused);
+    if (!button || !button->isEnabled())
+        return false;
+    button->click();
+    return true;
 }
 
 bool TfrmBase::eventFilter(QObject* watched, QEvent* event) {
@@ -97,12 +138,21 @@ bool TfrmBase::eventFilter(QObject* watched, QEvent* event) {
     if (key->modifiers() & ~Qt::KeypadModifier)
         return QDialog::eventFilter(watched, event);
     if (key->key() == Qt::Key_Escape) {
+        // Esc in a cell being edited gives up that cell, not the screen.
+        if (isCellEditor(w))
+            return QDialog::eventFilter(watched, event);
         btnClose->click();
         return true;
     }
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && enterMovesFocus(w)) {
-        focusNextChild();
-        return true;
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        // On a button Enter presses it, as on every desktop: otherwise a user who tabs or
+        // Enters onto OK would only ever move past it.
+        if (enterPressesButton(w))
+            return true;
+        if (enterMovesFocus(w)) {
+            focusNextChild();
+            return true;
+        }
     }
     return QDialog::eventFilter(watched, event);
 }
@@ -114,7 +164,8 @@ void TfrmBase::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        focusNextChild();
+        if (!enterPressesButton(focusWidget()))
+            focusNextChild();
         return;
     }
     QDialog::keyPressEvent(event);

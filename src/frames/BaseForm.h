@@ -9,8 +9,8 @@ class QToolButton;
 class QVBoxLayout;
 
 // The root of every screen: the title bar with its close button, the keyboard (Enter moves
-// on, Esc closes) and the rights of the screen's menu id. A QDialog, so that the same screen
-// can live as a child window of the main window or run modally (pickers, entry screens).
+// on or presses the focused button, Esc closes) and the rights of the screen's menu id. A QDialog, so that
+// the same screen can live as a child window of the main window or run modally (pickers, entry screens).
 class TfrmBase : public QDialog {
     Q_OBJECT
 public:
@@ -41,6 +41,8 @@ protected:
     virtual void closeButtonClicked();
     // Enter moves the focus on, except in grids and where a subclass wants the key.
     virtual bool enterMovesFocus(QWidget* focused) const;
+    // Enter on a focused push or tool button clicks it; false when focused is none.
+    static bool enterPressesButton(QWidget* focused);
 
 private:
     QVBoxLayout* m_client = nullptr;

@@ -11,256 +11,31 @@
 #include "KvExceptions.h"
 #include "KvFieldLinks.h"
 #include "KvFunctions.h"
+#include "KvLineGrid.h"
 #include "KvMessages.h"
 #include "TypeUnit.h"
 
-#include <QAbstractTableModel>
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-// One column of a working-table grid.
-struct TWorkColumn {
-    QString caption;
-    QString field;
-    int width;
-    bool editable = false; // typed into (numbers)
-    bool pick = false;     // a pick button at the right
-    bool number = false;
-};
-
-// A working table in a grid: the document's dataset, and, where rows are added by picking, one
-// blank row after the last so that the user can pick the next one.
-class TWorkTableModel : public QAbstractTableModel {
-public:
-    TWorkTableModel(TKvDataset* ds, QList<TWorkColumn> columns, QObject* parent)
-        : QAbstractTableModel(parent), m_ds(ds), m_columns(std::move(columns)) {}
-
-    // What a blank row shows in a field (the values a pick will give it).
-    QMap<QString, QVariant> blankValues;
-    bool blankRow = false;
-    std::function<void(int row, const QString& field, const QVariant& value)> onEdit;
-
-    // The dataset was re-read: an edit keeps the rows, adding or removing one resets them.
-    void reload() {
-        const int rows = rowCount();
-        if (rows == m_shownRows && rows > 0) {
-            Q_EMIT dataChanged(index(0, 0), index(rows - 1, columnCount() - 1));
-            return;
-        }
-        beginResetModel();
-        m_shownRows = rows;
-        endResetModel();
-    }
-    int dataRows() const { return m_ds->active() ? m_ds->recordCount() : 0; }
-    bool isBlank(int row) const { return row >= dataRows(); }
-    QVariant value(int row, const QString& field) const {
-        if (isBlank(row))
-            return blankValues.value(field);
-        return m_ds->value(row, m_ds->fieldIndex(field));
-    }
-    const TWorkColumn& column(int c) const { return m_columns[c]; }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : dataRows() + (blankRow ? 1 : 0);
-    }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override {
-        return parent.isValid() ? 0 : int(m_columns.size());
-    }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
-        if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < m_columns.size())
-            return m_columns[section].caption;
-        return QAbstractTableModel::headerData(section, orientation, role);
-    }
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-        if (index.isValid() && m_columns[index.column()].editable && !isBlank(index.row()))
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!index.isValid())
-            return {};
-        const TWorkColumn& c = m_columns[index.column()];
-        const QVariant v = value(index.row(), c.field);
-        switch (role) {
-        case Qt::DisplayRole:
-            if (v.isNull() || !v.isValid())
-                return QString();
-            return c.number ? FormatFloat(QStringLiteral(",0.00"), amount(v)) : v.toString();
-        case Qt::EditRole:
-            if (v.isNull() || !v.isValid())
-                return QString();
-            return c.number ? FormatFloat(QStringLiteral("0.####"), amount(v)) : v.toString();
-        case Qt::TextAlignmentRole:
-            return c.number ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
-                            : (c.caption.size() == 1 ? QVariant(Qt::AlignCenter)
-                                                     : QVariant(Qt::AlignLeft | Qt::AlignVCenter));
-        default:
-            return {};
-        }
-    }
-    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-        if (role != Qt::EditRole || !index.isValid() || !onEdit)
-            return false;
-        // After the view has closed its editor: the change re-reads the table and resets the model.
-        QMetaObject::invokeMethod(
-            this,
-            [this, row = index.row(), field = m_columns[index.column()].field, value] {
-                RunCommand([&] { onEdit(row, field, value); });
-            },
-            Qt::QueuedConnection);
-        return true;
-    }
-
-    static Decimal amount(const QVariant& v) {
-        if (v.metaType() == QMetaType::fromType<Decimal>())
-            return v.value<Decimal>();
-        return Decimal::fromString(QStringView(v.toString()));
-    }
-
-private:
-    TKvDataset* m_ds;
-    QList<TWorkColumn> m_columns;
-    int m_shownRows = -1;
-};
-
-// Number editing in the workstation's separators ("1.250,5" on an Indonesian workstation).
-QVariant parseAmount(const QVariant& typed) {
-    const QLocale loc;
-    QString t = typed.toString().trimmed();
-    if (t.isEmpty())
-        return QVariant();
-    t.remove(loc.groupSeparator());
-    t.replace(loc.decimalPoint(), QStringLiteral("."));
-    bool ok = false;
-    const Decimal d = Decimal::fromString(QStringView(t), &ok);
-    if (!ok)
-        throw EConvertError(QStringLiteral("'%1' bukan bilangan yang sah").arg(typed.toString()));
-    return QVariant::fromValue(d);
-}
-
-// The pick button drawn at the right of a cell; a click on it (or F4 on the cell) picks.
-class TPickDelegate : public QStyledItemDelegate {
-public:
-    TPickDelegate(std::function<void(int row)> pick, QObject* parent)
-        : QStyledItemDelegate(parent), m_pick(std::move(pick)) {}
-
-    static QRect buttonRect(const QRect& cell) {
-        const int w = std::min(22, cell.height() + 4);
-        return QRect(cell.right() - w + 1, cell.top() + 1, w - 1, cell.height() - 2);
-    }
-    void paint(QPainter* painter, const QStyleOptionViewItem& option,
-               const QModelIndex& index) const override {
-        QStyleOptionViewItem text = option;
-        text.rect.setRight(buttonRect(option.rect).left() - 1);
-        QStyledItemDelegate::paint(painter, text, index);
-        QStyleOptionButton button;
-        button.rect = buttonRect(option.rect);
-        button.text = QStringLiteral("...");
-        button.state = QStyle::State_Enabled | QStyle::State_Raised;
-        QApplication::style()->drawControl(QStyle::CE_PushButton, &button, painter);
-    }
-    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
-                     const QModelIndex& index) override {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            auto* mouse = static_cast<QMouseEvent*>(event);
-            if (mouse->button() == Qt::LeftButton &&
-                buttonRect(option.rect).contains(mouse->position().toPoint())) {
-                const int row = index.row();
-                // The picker is modal: let the click finish first.
-                QMetaObject::invokeMethod(
-                    this, [this, row] { RunCommand([this, row] { m_pick(row); }); }, Qt::QueuedConnection);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::editorEvent(event, model, option, index);
-    }
-
-private:
-    std::function<void(int row)> m_pick;
-};
-
-// The grids of the working tables: whether a cell is being edited, and committing that edit.
-class TWorkGrid : public QTableView {
-public:
-    using QTableView::QTableView;
-    // A row added or removed resets the model; the cursor stays where the user was.
-    void keepPositionOverResets() {
-        connect(model(), &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-            const QModelIndex current = currentIndex();
-            m_row = current.isValid() ? current.row() : -1;
-            m_column = current.isValid() ? current.column() : 0;
-        });
-        connect(model(), &QAbstractItemModel::modelReset, this, [this] {
-            if (m_row >= 0 && model()->rowCount() > 0)
-                setCurrentIndex(model()->index(std::min(m_row, model()->rowCount() - 1), m_column));
-        });
-    }
-    bool editing() const { return state() == EditingState; }
-    void commitEdit() {
-        if (!editing())
-            return;
-        if (QWidget* editor = indexWidget(currentIndex())) {
-            commitData(editor);
-            closeEditor(editor, QAbstractItemDelegate::NoHint);
-        }
-    }
-
-private:
-    int m_row = -1;
-    int m_column = 0;
-};
-
-TWorkGrid* asWorkGrid(QTableView* grid) {
-    return static_cast<TWorkGrid*>(grid);
-}
-
-QTableView* workGrid(QWidget* parent, const char* name, TWorkTableModel* model) {
-    auto* grid = new TWorkGrid(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setModel(model);
-    grid->keepPositionOverResets();
-    grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
-                          QAbstractItemView::AnyKeyPressed);
-    grid->setAlternatingRowColors(true);
-    grid->setWordWrap(false);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(std::max(22, grid->fontMetrics().height() + 8));
-    QHeaderView* header = grid->horizontalHeader();
-    QFont bold = header->font();
-    bold.setBold(true);
-    header->setFont(bold);
-    header->setHighlightSections(false);
-    header->setStretchLastSection(false);
-    return grid;
-}
-
-void sizeColumns(QTableView* grid, TWorkTableModel* model) {
-    for (int c = 0; c < model->columnCount(); ++c)
-        grid->horizontalHeader()->resizeSection(c, model->column(c).width);
+// A stored amount as a number: the datasets give Decimal, text in older rows.
+Decimal amountOf(const QVariant& v) {
+    if (v.metaType() == QMetaType::fromType<Decimal>())
+        return v.value<Decimal>();
+    return Decimal::fromString(QStringView(v.toString()));
 }
 
 QToolButton* searchButton(QWidget* parent, const char* name) {
@@ -292,10 +67,6 @@ QWidget* withButton(QWidget* parent, QLineEdit* edit, QToolButton* button) {
     l->addWidget(edit, 1);
     l->addWidget(button);
     return w;
-}
-
-TWorkTableModel* modelOf(QTableView* grid) {
-    return static_cast<TWorkTableModel*>(grid->model());
 }
 
 } // namespace
@@ -410,20 +181,23 @@ TfrmTambahBarang::TfrmTambahBarang(QWidget* parent) : TfrmTransaksi(parent) {
     hpp->addWidget(lblSatuanPokok);
     hpp->addStretch();
     harga->addLayout(hpp);
-    auto* hargaModel = new TWorkTableModel(
-        m_doc->qryHarga,
-        {{QStringLiteral("Harga Ke #"), QStringLiteral("idharga"), 80},
-         {QStringLiteral("Harga Jual"), QStringLiteral("hargajual"), 160, true, false, true},
-         {QStringLiteral("/"), QStringLiteral("tanda"), 24},
-         {QStringLiteral("Satuan"), QStringLiteral("satuan"), 180, false, true}},
-        this);
-    hargaModel->onEdit = [this](int row, const QString&, const QVariant& typed) {
-        m_doc->SetTierPrice(modelOf(dbgHarga)->value(row, QStringLiteral("idharga")).toInt(),
-                            parseAmount(typed));
+    using K = TKvLineColumn::Kind;
+    dbgHarga = new TKvLineGrid(tsHarga);
+    dbgHarga->setObjectName(QStringLiteral("dbgHarga"));
+    dbgHarga->setColumns({{QStringLiteral("idharga"), QStringLiteral("Harga Ke #"), 80},
+                          {QStringLiteral("hargajual"), QStringLiteral("Harga Jual"), 160, K::Number, true},
+                          {QStringLiteral("tanda"), QStringLiteral("/"), 24},
+                          {QStringLiteral("satuan"), QStringLiteral("Satuan"), 180, K::Pick}});
+    dbgHarga->setDataset(m_doc->qryHarga);
+    dbgHarga->setEnterWalk(
+        {{QStringLiteral("hargajual")}, {QStringLiteral("satuan"), TKvEnterGo::NextRowFirstStop}});
+    dbgHarga->onEdit = [this](int row, const QString&, const QVariant& price) {
+        m_doc->SetTierPrice(dbgHarga->value(row, QStringLiteral("idharga")).toInt(), price);
     };
-    dbgHarga = workGrid(tsHarga, "dbgHarga", hargaModel);
-    dbgHarga->setItemDelegateForColumn(
-        3, new TPickDelegate([this](int row) { PickSatuanHarga(row); }, dbgHarga));
+    dbgHarga->onPick = [this](int row, const QString&) { PickSatuanHarga(row); };
+    dbgHarga->onDelete = [this](int row) {
+        m_doc->ClearTier(dbgHarga->value(row, QStringLiteral("idharga")).toInt());
+    };
     harga->addWidget(dbgHarga, 1);
     pgcBarang->addTab(tsHarga, QStringLiteral("Harga"));
 
@@ -431,26 +205,28 @@ TfrmTambahBarang::TfrmTambahBarang(QWidget* parent) : TfrmTransaksi(parent) {
     tsSatuan = new QWidget(pgcBarang);
     tsSatuan->setObjectName(QStringLiteral("tsSatuan"));
     auto* satuan = new QVBoxLayout(tsSatuan);
-    auto* satuanModel = new TWorkTableModel(
-        m_doc->qrySatuan,
-        {{QStringLiteral("Qty Konv"), QStringLiteral("jumlahkonv"), 90, false, false, true},
-         {QStringLiteral("Satuan Konv"), QStringLiteral("satuan_konv"), 170, false, true},
-         {QStringLiteral("="), QStringLiteral("tanda"), 24},
-         {QStringLiteral("Qty Asli"), QStringLiteral("jumlahasli"), 110, true, false, true},
-         {QStringLiteral("Satuan Asli"), QStringLiteral("satuan_asli"), 150}},
-        this);
-    satuanModel->blankRow = true;
-    satuanModel->blankValues = {{QStringLiteral("jumlahkonv"), 1},
-                                {QStringLiteral("tanda"), QStringLiteral("=")},
-                                {QStringLiteral("jumlahasli"), 1}};
-    satuanModel->onEdit = [this](int row, const QString&, const QVariant& typed) {
-        const QVariant qty = parseAmount(typed);
-        m_doc->SetUnitQuantity(modelOf(dbgSatuan)->value(row, QStringLiteral("idsatuan_konv")),
+    dbgSatuan = new TKvLineGrid(tsSatuan);
+    dbgSatuan->setObjectName(QStringLiteral("dbgSatuan"));
+    dbgSatuan->setColumns({{QStringLiteral("jumlahkonv"), QStringLiteral("Qty Konv"), 90, K::Number},
+                           {QStringLiteral("satuan_konv"), QStringLiteral("Satuan Konv"), 170, K::Pick},
+                           {QStringLiteral("tanda"), QStringLiteral("="), 24},
+                           {QStringLiteral("jumlahasli"), QStringLiteral("Qty Asli"), 110, K::Number, true},
+                           {QStringLiteral("satuan_asli"), QStringLiteral("Satuan Asli"), 150}});
+    dbgSatuan->setDataset(m_doc->qrySatuan);
+    // A further unit is added by picking it into the blank row.
+    dbgSatuan->setBlankRow(true, {{QStringLiteral("jumlahkonv"), 1},
+                                  {QStringLiteral("tanda"), QStringLiteral("=")},
+                                  {QStringLiteral("jumlahasli"), 1}});
+    dbgSatuan->setEnterWalk(
+        {{QStringLiteral("satuan_konv")}, {QStringLiteral("jumlahasli"), TKvEnterGo::NextRowFirstStop}});
+    dbgSatuan->onEdit = [this](int row, const QString&, const QVariant& qty) {
+        m_doc->SetUnitQuantity(dbgSatuan->value(row, QStringLiteral("idsatuan_konv")),
                                qty.isNull() ? Decimal() : qty.value<Decimal>());
     };
-    dbgSatuan = workGrid(tsSatuan, "dbgSatuan", satuanModel);
-    dbgSatuan->setItemDelegateForColumn(
-        1, new TPickDelegate([this](int row) { PickSatuanKonv(row); }, dbgSatuan));
+    dbgSatuan->onPick = [this](int row, const QString&) { PickSatuanKonv(row); };
+    dbgSatuan->onDelete = [this](int row) {
+        m_doc->RemoveUnit(dbgSatuan->value(row, QStringLiteral("idsatuan_konv")));
+    };
     satuan->addWidget(dbgSatuan, 1);
     pgcBarang->addTab(tsSatuan, QStringLiteral("Satuan"));
 
@@ -458,23 +234,24 @@ TfrmTambahBarang::TfrmTambahBarang(QWidget* parent) : TfrmTransaksi(parent) {
     tsPenyimpanan = new QWidget(pgcBarang);
     tsPenyimpanan->setObjectName(QStringLiteral("tsPenyimpanan"));
     auto* simpan = new QVBoxLayout(tsPenyimpanan);
-    auto* stokModel =
-        new TWorkTableModel(m_doc->qryStok,
-                            {{QStringLiteral("Penyimpanan"), QStringLiteral("asalgudang"), 260, false, true},
-                             {QStringLiteral("Stok"), QStringLiteral("stok"), 120, false, false, true}},
-                            this);
-    stokModel->blankRow = true;
-    dbgPenyimpanan = workGrid(tsPenyimpanan, "dbgPenyimpanan", stokModel);
-    dbgPenyimpanan->setItemDelegateForColumn(
-        0, new TPickDelegate([this](int row) { PickGudang(row); }, dbgPenyimpanan));
+    dbgPenyimpanan = new TKvLineGrid(tsPenyimpanan);
+    dbgPenyimpanan->setObjectName(QStringLiteral("dbgPenyimpanan"));
+    dbgPenyimpanan->setColumns({{QStringLiteral("asalgudang"), QStringLiteral("Penyimpanan"), 260, K::Pick},
+                                {QStringLiteral("stok"), QStringLiteral("Stok"), 120, K::Number}});
+    dbgPenyimpanan->setDataset(m_doc->qryStok);
+    dbgPenyimpanan->setBlankRow(true);
+    dbgPenyimpanan->setEnterWalk({{QStringLiteral("asalgudang"), TKvEnterGo::NextRowFirstStop}});
+    dbgPenyimpanan->onPick = [this](int row, const QString&) { PickGudang(row); };
+    dbgPenyimpanan->onDelete = [this](int row) {
+        if (!m_doc->RemoveStorage(dbgPenyimpanan->value(row, QStringLiteral("idgudang"))))
+            ShowInfo(TGoodsDocument::StorageHoldsStockMessage());
+    };
     simpan->addWidget(dbgPenyimpanan, 1);
     pgcBarang->addTab(tsPenyimpanan, QStringLiteral("Penyimpanan"));
 
-    for (QTableView* grid : {dbgHarga, dbgSatuan, dbgPenyimpanan})
-        sizeColumns(grid, modelOf(grid));
-    connect(m_doc, &TGoodsDocument::tiersChanged, hargaModel, &TWorkTableModel::reload);
-    connect(m_doc, &TGoodsDocument::unitsChanged, satuanModel, &TWorkTableModel::reload);
-    connect(m_doc, &TGoodsDocument::storageChanged, stokModel, &TWorkTableModel::reload);
+    connect(m_doc, &TGoodsDocument::tiersChanged, dbgHarga, &TKvLineGrid::reload);
+    connect(m_doc, &TGoodsDocument::unitsChanged, dbgSatuan, &TKvLineGrid::reload);
+    connect(m_doc, &TGoodsDocument::storageChanged, dbgPenyimpanan, &TKvLineGrid::reload);
 
     // --- the goods row --------------------------------------------------------------------
     m_links = new TKvFieldLinks(m_doc->qryBarang, this);
@@ -532,8 +309,7 @@ void TfrmTambahBarang::showNames() {
     edtTipe->setText(m_doc->Value(QStringLiteral("tipe")).toString());
     lblSatuanPokok->setText(m_doc->Value(QStringLiteral("satuan")).toString());
     const QVariant stok = m_doc->Value(QStringLiteral("totalstok"));
-    edtTotalStok->setText(
-        FormatFloat(QStringLiteral(",0.##"), TWorkTableModel::amount(stok.isNull() ? QVariant(0) : stok)));
+    edtTotalStok->setText(FormatFloat(QStringLiteral(",0.##"), amountOf(stok.isNull() ? QVariant(0) : stok)));
 }
 
 // --- searches --------------------------------------------------------------------------------
@@ -574,41 +350,37 @@ void TfrmTambahBarang::CariTipe() {
 }
 
 void TfrmTambahBarang::PickSatuanHarga(int row) {
-    TWorkTableModel* model = modelOf(dbgHarga);
-    if (row < 0 || row >= model->dataRows())
+    if (row < 0 || row >= dbgHarga->lineCount())
         return;
-    const TSatuanPick p = PickSatuan(model->value(row, QStringLiteral("satuan")).toString());
+    const TSatuanPick p = PickSatuan(dbgHarga->value(row, QStringLiteral("satuan")).toString());
     if (p.isNull())
         return;
-    m_doc->SetTierUnit(model->value(row, QStringLiteral("idharga")).toInt(), p.id, p.satuan);
-    dbgHarga->setCurrentIndex(model->index(row, 1));
+    m_doc->SetTierUnit(dbgHarga->value(row, QStringLiteral("idharga")).toInt(), p.id, p.satuan);
 }
 
 void TfrmTambahBarang::PickSatuanKonv(int row) {
-    TWorkTableModel* model = modelOf(dbgSatuan);
-    if (row < 0 || row >= model->rowCount())
+    if (row < 0 || row > dbgSatuan->lineCount())
         return;
-    const TSatuanPick p = PickSatuan(model->value(row, QStringLiteral("satuan_konv")).toString());
+    const TSatuanPick p = PickSatuan(dbgSatuan->value(row, QStringLiteral("satuan_konv")).toString());
     if (p.isNull())
         return;
-    if (model->isBlank(row))
+    if (dbgSatuan->isBlankRow(row))
         m_doc->AddUnit(p.id, p.satuan);
     else
-        m_doc->ChangeUnit(model->value(row, QStringLiteral("idsatuan_konv")), p.id, p.satuan);
+        m_doc->ChangeUnit(dbgSatuan->value(row, QStringLiteral("idsatuan_konv")), p.id, p.satuan);
 }
 
 void TfrmTambahBarang::PickGudang(int row) {
-    TWorkTableModel* model = modelOf(dbgPenyimpanan);
-    if (row < 0 || row >= model->rowCount())
+    if (row < 0 || row > dbgPenyimpanan->lineCount())
         return;
-    const QVariant old = model->value(row, QStringLiteral("idgudang"));
+    const QVariant old = dbgPenyimpanan->value(row, QStringLiteral("idgudang"));
     // A warehouse still holding stock keeps its row.
-    if (!model->isBlank(row) && !m_doc->StorageStock(old).isZero())
+    if (!dbgPenyimpanan->isBlankRow(row) && !m_doc->StorageStock(old).isZero())
         return;
-    const TGudangPick p = ::PickGudang(model->value(row, QStringLiteral("asalgudang")).toString());
+    const TGudangPick p = ::PickGudang(dbgPenyimpanan->value(row, QStringLiteral("asalgudang")).toString());
     if (p.isNull())
         return;
-    if (model->isBlank(row))
+    if (dbgPenyimpanan->isBlankRow(row))
         m_doc->AddStorage(p.id, p.asalgudang);
     else
         m_doc->ChangeStorage(old, p.id, p.asalgudang);
@@ -657,65 +429,7 @@ void TfrmTambahBarang::tabChanged(int index) {
     });
 }
 
-void TfrmTambahBarang::commitGridEdits() {
-    for (QTableView* grid : {dbgHarga, dbgSatuan, dbgPenyimpanan})
-        asWorkGrid(grid)->commitEdit();
-}
-
 void TfrmTambahBarang::Simpan() {
-    commitGridEdits();
-    SaveDocument([this] { m_doc->Write(CurrentUser().iduser); });
-}
-
-bool TfrmTambahBarang::enterMovesFocus(QWidget* focused) const {
-    for (QTableView* grid : {dbgHarga, dbgSatuan, dbgPenyimpanan})
-        if (focused == grid || grid->isAncestorOf(focused))
-            return false;
-    return TfrmTransaksi::enterMovesFocus(focused);
-}
-
-bool TfrmTambahBarang::gridKey(QTableView* grid, QKeyEvent* key) {
-    TWorkTableModel* model = modelOf(grid);
-    const QModelIndex current = grid->currentIndex();
-    const int row = current.isValid() ? current.row() : -1;
-    const bool plain = !(key->modifiers() & ~Qt::KeypadModifier);
-    if (key->key() == Qt::Key_F4 && plain && current.isValid()) {
-        if (grid == dbgHarga)
-            PickSatuanHarga(row);
-        else if (grid == dbgSatuan)
-            PickSatuanKonv(row);
-        else
-            PickGudang(row);
-        return true;
-    }
-    if (key->key() != Qt::Key_Delete || !plain || row < 0 || model->isBlank(row))
-        return false;
-    if (grid == dbgHarga)
-        m_doc->ClearTier(model->value(row, QStringLiteral("idharga")).toInt());
-    else if (grid == dbgSatuan)
-        m_doc->RemoveUnit(model->value(row, QStringLiteral("idsatuan_konv")));
-    else
-        m_doc->RemoveStorage(model->value(row, QStringLiteral("idgudang")));
-    grid->setCurrentIndex(model->index(std::min(row, model->rowCount() - 1), current.column()));
-    return true;
-}
-
-bool TfrmTambahBarang::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        // Esc in a cell being edited cancels that edit, not the whole goods.
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
-            for (QTableView* grid : {dbgHarga, dbgSatuan, dbgPenyimpanan})
-                if (asWorkGrid(grid)->editing() && grid->isAncestorOf(w))
-                    return false;
-        for (QTableView* grid : {dbgHarga, dbgSatuan, dbgPenyimpanan}) {
-            if (watched != grid || asWorkGrid(grid)->editing())
-                continue;
-            bool handled = false;
-            RunCommand([&] { handled = gridKey(grid, static_cast<QKeyEvent*>(event)); });
-            if (handled)
-                return true;
-        }
-    }
-    return TfrmTransaksi::eventFilter(watched, event);
+    // The frame hands a price still in its cell to the document first.
+    SaveDocument(*m_doc);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KvLineGrid.h"
 #include "TransaksiForm.h"
 
 class QCheckBox;
@@ -8,7 +9,6 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
-class QTableView;
 class QToolButton;
 class TGoodsDocument;
 class TKvFieldLinks;
@@ -53,11 +53,11 @@ public:
     // "Harga"
     QLineEdit* edtHargaPokok = nullptr;
     QLabel* lblSatuanPokok = nullptr;
-    QTableView* dbgHarga = nullptr;
+    TKvLineGrid* dbgHarga = nullptr;
     // "Satuan"
-    QTableView* dbgSatuan = nullptr;
+    TKvLineGrid* dbgSatuan = nullptr;
     // "Penyimpanan"
-    QTableView* dbgPenyimpanan = nullptr;
+    TKvLineGrid* dbgPenyimpanan = nullptr;
 
     // The searches and the grids' pick buttons (what a click on them runs).
     void CariKategori();
@@ -71,19 +71,12 @@ public:
     // "Simpan": required fields, then the save in one transaction.
     void Simpan();
 
-protected:
-    // Enter inside a grid posts the cell being edited instead of moving on.
-    bool enterMovesFocus(QWidget* focused) const override;
-
 private:
     void load(const QString& kodebarang);
     void clearForm();
     void showNames();
     void tabChanged(int index);
     void checkRequired();
-    void commitGridEdits();
-    bool gridKey(QTableView* grid, QKeyEvent* key);
-    bool eventFilter(QObject* watched, QEvent* event) override;
     QWidget* requiredEdit(const QString& label) const;
 
     TGoodsDocument* m_doc = nullptr;

@@ -8,11 +8,13 @@
 #include "KvExceptions.h"
 #include "KvIcons.h"
 #include "KvMessages.h"
+#include "KvNumberText.h"
 #include "KvNumbering.h"
 #include "TypeUnit.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
@@ -322,6 +324,21 @@ void TfrmSettingProgram::buildPerusahaan() {
     page->addWidget(btnHapusFoto, 3, 2, Qt::AlignTop | Qt::AlignHCenter);
     page->setRowStretch(4, 1);
     connect(btnHapusFoto, &QPushButton::clicked, this, [this] { HapusLogo(); });
+
+    chkFormatSistem = new QCheckBox(QStringLiteral("Ikuti format angka sistem"), tsPerusahaan);
+    chkFormatSistem->setObjectName(QStringLiteral("chkFormatSistem"));
+    chkFormatSistem->setToolTip(QStringLiteral(
+        "Angka dan tanggal mengikuti pengaturan wilayah komputer, bukan 1.250,75 dan 12 Maret 2024"));
+    page->addWidget(chkFormatSistem, line, 1, Qt::AlignTop | Qt::AlignLeft);
+
+    chkMenuSederhana = new QCheckBox(QStringLiteral("Menu sederhana"), tsPerusahaan);
+    chkMenuSederhana->setObjectName(QStringLiteral("chkMenuSederhana"));
+    chkMenuSederhana->setToolTip(QStringLiteral(
+        "Menu utama tanpa retur, penukaran, hutang piutang, reminder, laporan dan beberapa data master"));
+    page->addWidget(chkMenuSederhana, line + 1, 1, Qt::AlignTop | Qt::AlignLeft);
+    // The free space stays under the check boxes.
+    page->setRowStretch(line, 0);
+    page->setRowStretch(line + 2, 1);
 }
 
 void TfrmSettingProgram::buildNota() {
@@ -405,6 +422,8 @@ void TfrmSettingProgram::LoadProfile() {
     mmoAlamatKantor->setPlainText(profile.Company[cpAlamat]);
     edtTelpKantor->setText(profile.Company[cpTelp]);
     edtFaxKantor->setText(profile.Company[cpFax]);
+    chkFormatSistem->setChecked(profile.Numeric[snFormatSistem] != 0);
+    chkMenuSederhana->setChecked(profile.Numeric[snMenuSederhana] != 0);
     QByteArray jpeg;
     // A stored logo in another format still shows; it is stored as JPEG on the next OK.
     const QImage picture =
@@ -468,7 +487,10 @@ void TfrmSettingProgram::Simpan() {
         profile.Company[cpFax] = edtFaxKantor->text();
         profile.Logo =
             m_logo.isNull() ? QByteArray() : (m_logoJpeg.isEmpty() ? encodeJpeg(m_logo) : m_logoJpeg);
+        profile.Numeric[snFormatSistem] = chkFormatSistem->isChecked() ? 1 : 0;
+        profile.Numeric[snMenuSederhana] = chkMenuSederhana->isChecked() ? 1 : 0;
         SaveCompanyProfile();
+        ApplyNumberLocale(chkFormatSistem->isChecked());
     } catch (const std::exception& e) {
         // Reports keep printing what is stored.
         profile = before;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QImage>
 
+class QCheckBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -38,6 +39,8 @@ public:
     QLabel* imgLogo = nullptr; // a click on the picture or on lblLogo chooses another one
     QLabel* lblLogo = nullptr;
     QPushButton* btnHapusFoto = nullptr;
+    QCheckBox* chkFormatSistem = nullptr;  // numbers and dates as the system shows them
+    QCheckBox* chkMenuSederhana = nullptr; // the short main menu
 
     TKvDataset* qryNota = nullptr; // tempnomor; only prefix is edited
     TKvDatasetModel* dsNota = nullptr;

@@ -1,4 +1,5 @@
 #include "BaseForm.h"
+#include "KvCompany.h"
 #include "KvComponents.h"
 #include "KvDBLifecycle.h"
 #include "KvDBModule.h"
@@ -7,14 +8,19 @@
 #include "KvRibbon.h"
 #include "MenuUtama.h"
 #include "PrintQt.h"
+#include "SettingProgram.h"
 #include "TestServer.h"
 #include "TypeUnit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QTabBar>
@@ -134,6 +140,7 @@ protected:
         m_window.reset();
         m_db.reset();
         ClearUser();
+        CompanyProfile().Numeric[snMenuSederhana] = 0;
     }
 
     void writeSettings(int port, const QString& database) {
@@ -235,8 +242,8 @@ TEST_F(MenuUtamaTest, LoginEnablesTheMenuByRights) {
     startLoggedIn([] {
         logInAs(3, QStringLiteral("Gudang"), {{8, haStatus}, {4, haTambah}, {16, haStatus | haUbah}});
     });
-    EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_GantiPassword", "_Gudang", "_Keluar", "_Logout",
-                                                      "_PenyesuaianStok", "_SettingDB"}));
+    EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_GantiPassword", "_Gudang", "_Keluar",
+                                                      "_Logout", "_PenyesuaianStok", "_SettingDB"}));
     EXPECT_EQ(m_window->statusText(4), QStringLiteral("Login : Gudang"));
 
     // `tambah` without `status` opens nothing, not even through the show routine.
@@ -245,9 +252,11 @@ TEST_F(MenuUtamaTest, LoginEnablesTheMenuByRights) {
     EXPECT_EQ(m_messages.last(), NoMenuRight);
     EXPECT_TRUE(m_window->mdiMain->subWindowList().isEmpty());
     // A screen not in this version yet says so instead of opening.
+    m_window->setShowRoutine(16, {});
     m_messages.clear();
     m_window->menuAction(16)->trigger();
-    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Menu Penyesuaian Stok belum tersedia di versi ini.")});
+    EXPECT_EQ(m_messages.texts(),
+              QStringList{QStringLiteral("Menu Penyesuaian Stok belum tersedia di versi ini.")});
 }
 
 TEST_F(MenuUtamaTest, ScreensAUserMustSeeFirstOpenAfterLogin) {
@@ -346,7 +355,9 @@ TEST_F(MenuUtamaTest, ShortcutsWorkForHiddenButtonsAndGiveWayToTheActiveScreen) 
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
 
-    // The purchase button is hidden; its key still works.
+    // In the short menu the purchase button is hidden; its key still works.
+    CompanyProfile().Numeric[snMenuSederhana] = 1;
+    m_window->ApplyMenuSetting();
     QAction* beli = m_window->action(QStringLiteral("_PembelianBarang"));
     ASSERT_FALSE(IsRibbonVisible(beli));
     QSignalSpy beliSpy(beli, &QAction::triggered);
@@ -429,9 +440,9 @@ TEST_F(MenuUtamaTest, WheelOverAGridMovesTheCurrentRow) {
     }
 }
 
-TEST_F(MenuUtamaTest, RibbonShowsThePagesGroupsAndButtonsOfTheMenu) {
-    // What a user sees: the page captions, and per page the groups with their visible buttons.
-    TKvRibbon* ribbon = m_window->rbnMain;
+// What a user sees: the page captions, and per page the groups with their visible buttons.
+QStringList ribbonSeen(const TfrmMenuUtama& w) {
+    TKvRibbon* ribbon = w.rbnMain;
     QStringList seen;
     for (TKvRibbonPage* page : ribbon->pages()) {
         if (!ribbon->isPageVisible(page))
@@ -448,18 +459,122 @@ TEST_F(MenuUtamaTest, RibbonShowsThePagesGroupsAndButtonsOfTheMenu) {
         }
         seen.append(ribbon->pageCaption(page) + QStringLiteral(" | ") + groups.join(QStringLiteral(" | ")));
     }
-    EXPECT_EQ(seen,
-              (QStringList{
-                  "Akses Pengguna | Login User: Logout, Login | Pengaturan: Database, Program | : Keluar | "
-                  "Data Pengguna: Pengguna, Ganti Password, Level Pengguna",
-                  "Master | Master: Karyawan, Satuan, Kategori, Gudang, Merk, Tipe",
-                  "Stok Barang | Stok Barang: Barang, Penyesuaian Stok, Mutasi Stok, Aktifitas Barang",
-                  "Transaksi | Transaksi: Penjualan POS, Penjualan",
-                  "Panduan | Panduan Aplikasi: Tentang Program",
-              }));
-    EXPECT_EQ(ribbon->currentPage(), ribbon->pages().first());
+    return seen;
+}
+
+// The full menu shows every group, page and button whose screen is in the program, and nothing
+// of what has none yet; "Menu sederhana" is the short menu, whatever screens exist.
+TEST_F(MenuUtamaTest, RibbonShowsWhatHasScreensOrTheShortMenu) {
+    const QString akses =
+        QStringLiteral("Akses Pengguna | Login User: Logout, Login | Pengaturan: Database, Program | "
+                       ": Keluar | Data Pengguna: Pengguna, Ganti Password, Level Pengguna");
+    const QString panduan = QStringLiteral("Panduan | Panduan Aplikasi: Tentang Program");
+    const QString masterAll =
+        QStringLiteral("Master | Master: Jabatan, Karyawan, Satuan, Kategori, Termin, Gudang, "
+                       "Supplier, Pelanggan, Merk, Tipe, Bank");
+    const QString masterShort =
+        QStringLiteral("Master | Master: Karyawan, Satuan, Kategori, Gudang, Merk, Tipe");
+    const QString stokShort =
+        QStringLiteral("Stok Barang | Stok Barang: Barang, Penyesuaian Stok, Mutasi Stok, Aktifitas Barang");
+    struct Case {
+        const char* name;
+        QList<int> screens; // the menu ids with a screen
+        bool simple;
+        QStringList seen;
+    };
+    QList<int> masters, all;
+    for (int id = 1; id <= MenuCount; ++id) {
+        all.append(id);
+        if (id <= 15)
+            masters.append(id);
+    }
+    const Case cases[] = {
+        {"master lists only",
+         masters,
+         false,
+         {akses, masterAll, stokShort, QStringLiteral("Transaksi | Transaksi: Penjualan POS, Penjualan"),
+          panduan}},
+        {"purchases, a return and the stock report built",
+         masters + QList<int>{21, 23, 30},
+         false,
+         {akses, masterAll, stokShort,
+          QStringLiteral(
+              "Transaksi | Transaksi: Penjualan POS, Penjualan, Pembelian | Retur: Retur Beli, Retur Jual"),
+          QStringLiteral("Laporan | Laporan: Laporan Stok"), panduan}},
+        {"everything built",
+         all,
+         false,
+         {akses, masterAll,
+          QStringLiteral("Stok Barang | Stok Barang: Barang, Penyesuaian Stok, Mutasi Stok, Aktifitas "
+                         "Barang, Kartu Stok"),
+          QStringLiteral(
+              "Transaksi | Transaksi: Penjualan POS, Penjualan, Pembelian | Retur: Retur Beli, Retur Jual | "
+              "Hutang Piutang: Pembayaran Hutang, Penerimaan Piutang | Reminder: Reminder | "
+              "Penukaran Barang: Penukaran Pembeli, Penukaran Supplier"),
+          QStringLiteral("Laporan | Laporan: Laporan Stok"), panduan}},
+        {"everything built, short menu",
+         all,
+         true,
+         {akses, masterShort, stokShort, QStringLiteral("Transaksi | Transaksi: Penjualan POS, Penjualan"),
+          panduan}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CompanyProfile().Numeric[snMenuSederhana] = c.simple ? 1 : 0;
+        for (int id = 1; id <= MenuCount; ++id)
+            m_window->setShowRoutine(id, c.screens.contains(id) ? probeRoutine(id) : TShowRoutine());
+        EXPECT_EQ(ribbonSeen(*m_window), c.seen);
+    }
+    EXPECT_EQ(m_window->rbnMain->currentPage(), m_window->rbnMain->pages().first());
     EXPECT_EQ(m_window->windowTitle(), QStringLiteral("Lumbara POS - Main Menu"));
     EXPECT_EQ(m_window->minimumSize(), QSize(980, 680));
+}
+
+// "Menu sederhana" is a program setting: stored with the company profile, applied at start,
+// and again as soon as the program settings dialog changes it.
+TEST_F(MenuUtamaTest, MenuSederhanaIsAppliedAtStartAndWhenChanged) {
+    {
+        auto db = ConnectTestDB(s_database);
+        LoadCompanyProfile(db.get());
+        CompanyProfile().Company[cpNama] = QStringLiteral("Toko Makmur");
+        CompanyProfile().Company[cpAlamat] = QStringLiteral("Jl. Merdeka 1");
+        CompanyProfile().Numeric[snMenuSederhana] = 1;
+        SaveCompanyProfile(db.get());
+        CompanyProfile().Numeric[snMenuSederhana] = 0;
+    }
+    m_window->setShowRoutine(23, probeRoutine(23));
+    const auto shown = [this](const char* action) {
+        return IsRibbonVisible(m_window->action(QString::fromLatin1(action)));
+    };
+    startLoggedIn([] { logInAs(1, QStringLiteral("Administrator"), everything()); });
+    EXPECT_TRUE(m_window->simpleMenu());
+    EXPECT_TRUE(m_window->AdvToolBar3->isHidden());
+    EXPECT_FALSE(shown("_Supplier"));
+
+    // The real dialog, run without a modal loop of its own (an earlier test's ended start-up
+    // has told the process to quit, which ends every later exec at once).
+    bool shownDialog = false;
+    m_window->setShowRoutine(3, [&shownDialog] {
+        TfrmSettingProgram dlg;
+        dlg.LoadProfile();
+        shownDialog = true;
+        EXPECT_TRUE(dlg.chkMenuSederhana->isChecked());
+        dlg.chkMenuSederhana->setChecked(false);
+        dlg.btnOK->click();
+        EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    });
+    m_messages.clear();
+    m_window->menuAction(3)->trigger();
+    EXPECT_TRUE(shownDialog);
+    EXPECT_TRUE(m_messages.texts().isEmpty()) << m_messages.last().toStdString();
+    EXPECT_FALSE(m_window->simpleMenu());
+    EXPECT_FALSE(m_window->AdvToolBar3->isHidden());
+    EXPECT_TRUE(shown("_Supplier"));
+    EXPECT_TRUE(shown("_Pelanggan"));
+    // Stored for the next start.
+    CompanyProfile().Numeric[snMenuSederhana] = 1;
+    LoadCompanyProfile(m_db.get());
+    EXPECT_EQ(CompanyProfile().Numeric[snMenuSederhana], 0);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // bytes, Parse's edge cases and the "Company" report query.
 #include "KvCompany.h"
 #include "KvDBModule.h"
+#include "KvFunctions.h"
+#include "KvNumberText.h"
 #include "PrintQt.h"
 #include "TestServer.h"
 
@@ -46,7 +48,7 @@ protected:
     }
     void TearDown() override {
         CompanyProfile() = TCompanyProfile();
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ApplyNumberLocale(false);
     }
 };
 
@@ -66,7 +68,8 @@ TEST_F(Company, SaveAndLoadKeepTheTexts) {
     EXPECT_EQ(QString::fromUtf8(storedValue(db(), "company")),
               "Nama" + Sep + AwkwardName + "\r\nAlamat" + Sep + "Jl. Merdeka 5\r\nTelp" + Sep +
                   "(0361) 123\r\nFax" + Sep + "\r\nPimpinan" + Sep + "I Made Ö\r\n");
-    EXPECT_EQ(QString::fromUtf8(storedValue(db(), "numeric")), "NoNota" + Sep + "7\r\n");
+    // (later items follow the first line)
+    EXPECT_TRUE(QString::fromUtf8(storedValue(db(), "numeric")).startsWith("NoNota" + Sep + "7\r\n"));
 }
 
 // A value cannot hold a line break or the separator in the line form: they are saved as
@@ -81,15 +84,33 @@ TEST_F(Company, LineBreaksInAValueAreSavedAsBlanks) {
     EXPECT_EQ(CompanyProfile().Company, expected);
 }
 
-// The number is written and read with the workstation's decimal point.
+// The number is written with the workstation's decimal point; a workstation that follows an
+// English system reads it all the same.
 TEST_F(Company, NumericUsesTheWorkstationNumberFormat) {
-    QLocale::setDefault(QLocale(QLocale::Indonesian, QLocale::Indonesia));
     CompanyProfile().Numeric[snNoNota] = 12.5;
     SaveCompanyProfile(db());
-    EXPECT_EQ(QString::fromUtf8(storedValue(db(), "numeric")), "NoNota" + Sep + "12,5\r\n");
+    EXPECT_TRUE(QString::fromUtf8(storedValue(db(), "numeric")).startsWith("NoNota" + Sep + "12,5\r\n"));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     CompanyProfile().Numeric[snNoNota] = 0;
     LoadCompanyProfile(db());
     EXPECT_EQ(CompanyProfile().Numeric[snNoNota], 12.5);
+}
+
+// The stored setting decides the number format of the workstation that loads it.
+TEST_F(Company, LoadingAppliesTheNumberFormatSetting) {
+    CompanyProfile().Numeric[snFormatSistem] = 1;
+    SaveCompanyProfile(db());
+    EXPECT_TRUE(QString::fromUtf8(storedValue(db(), "numeric")).contains("\nFormatSistem" + Sep + "1\r\n"));
+    CompanyProfile() = TCompanyProfile();
+    LoadCompanyProfile(db());
+    EXPECT_TRUE(NumberLocaleFollowsSystem());
+    EXPECT_EQ(QLocale(), QLocale::system());
+
+    CompanyProfile().Numeric[snFormatSistem] = 0;
+    SaveCompanyProfile(db());
+    LoadCompanyProfile(db());
+    EXPECT_FALSE(NumberLocaleFollowsSystem());
+    EXPECT_EQ(FormatFloat(",0.00", Decimal(15000)), "15.000,00");
 }
 
 TEST_F(Company, LogoBytesRoundTrip) {
@@ -160,7 +181,8 @@ TEST_F(Company, ParseOfOneRow) {
         {"company lines in numeric", "numeric", full, start, 0},
         {"number", "Numeric", "NoNota" + Sep + "42", start, 42},
         {"not a number", "numeric", "NoNota" + Sep + "abc", start, 0},
-        {"grouped number", "numeric", "NoNota" + Sep + "1,234", start, 0},
+        {"decimal comma", "numeric", "NoNota" + Sep + "3,5", start, 3.5},
+        {"two separators", "numeric", "NoNota" + Sep + "1.234,5", start, 0},
         {"empty number", "numeric", "NoNota" + Sep, start, 0},
         {"infinity", "numeric", "NoNota" + Sep + "inf", start, 0},
         {"number with blanks", "numeric", "nonota" + Sep + " 3.5 ", start, 3.5},

@@ -216,7 +216,7 @@ TEST_F(DataBarangTest, ANewGoodsIsEnteredTabByTab) {
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
         ASSERT_EQ(e->dbgHarga->model()->rowCount(), 16);
         EXPECT_EQ(e->lblSatuanPokok->text(), QStringLiteral("Pcs"));
-        QTest::keyClicks(e->edtHargaPokok, QStringLiteral("999.5"));
+        QTest::keyClicks(e->edtHargaPokok, QStringLiteral("999,5"));
         activate(e);
         e->dbgHarga->setCurrentIndex(e->dbgHarga->model()->index(0, 1));
         e->dbgHarga->setFocus();
@@ -227,7 +227,7 @@ TEST_F(DataBarangTest, ANewGoodsIsEnteredTabByTab) {
         QTest::keyClick(editor, Qt::Key_Return);
         // The view commits a cell after the key.
         EXPECT_TRUE(
-            waitUntil([&] { return e->dbgHarga->model()->index(0, 1).data().toString() == "1,500.00"; }));
+            waitUntil([&] { return e->dbgHarga->model()->index(0, 1).data().toString() == "1.500,00"; }));
         pickFirstRow<TfrmDataSatuan>();
         QTest::keyClick(e->dbgHarga, Qt::Key_F4);
         EXPECT_EQ(e->dbgHarga->model()->index(0, 3).data().toString(), QStringLiteral("Pcs"));
@@ -283,7 +283,7 @@ TEST_F(DataBarangTest, ANewGoodsIsEnteredTabByTab) {
               QStringLiteral("1,2"));
     // The list was read again.
     EXPECT_EQ(f->ftrDaftar->text(), QStringLiteral("1 data"));
-    EXPECT_EQ(cell(f->dbgDaftar, 0, QStringLiteral("hargajual")), QStringLiteral("1,500"));
+    EXPECT_EQ(cell(f->dbgDaftar, 0, QStringLiteral("hargajual")), QStringLiteral("1.500"));
 }
 
 // A refused save (here a duplicate code) is rolled back: the editor stays open with what was

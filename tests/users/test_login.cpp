@@ -145,6 +145,45 @@ TEST_F(LoginTest, ShowLoginRunsModallyAndAnswersWithTheResult) {
     EXPECT_FALSE(ShowLogin());
 }
 
+// Typed from the keyboard alone: name, Enter, password, Enter (now on OK), Enter. Enter on OK
+// presses it; it used to move on to Cancel, and the user was never logged in.
+TEST_F(LoginTest, EnterOnOKLogsIn) {
+    TMessageRecorder messages;
+    QStringList focusTrail;
+    QTimer::singleShot(0, [&focusTrail] {
+        auto* dlg = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        QApplication::setActiveWindow(dlg);
+        dlg->edtUsername->setFocus();
+        const auto focus = [] { return QApplication::focusWidget(); };
+        QTest::keyClicks(focus(), QStringLiteral("budi"));
+        QTest::keyClick(focus(), Qt::Key_Return);
+        focusTrail << focus()->objectName();
+        QTest::keyClicks(focus(), QStringLiteral("Rahasia'1"));
+        QTest::keyClick(focus(), Qt::Key_Return);
+        focusTrail << focus()->objectName();
+        QTest::keyClick(focus(), Qt::Key_Return);
+    });
+    EXPECT_TRUE(ShowLogin());
+    EXPECT_EQ(focusTrail, (QStringList{QStringLiteral("edtPassword"), QStringLiteral("btnOK")}));
+    EXPECT_EQ(CurrentUser().uname, QStringLiteral("budi"));
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.last().toStdString();
+
+    // Enter on Cancel presses Cancel.
+    ClearUser();
+    QTimer::singleShot(0, [] {
+        auto* dlg = qobject_cast<TfrmLogin*>(QApplication::activeModalWidget());
+        if (!dlg)
+            return;
+        QApplication::setActiveWindow(dlg);
+        dlg->btnBatal->setFocus();
+        QTest::keyClick(dlg->btnBatal, Qt::Key_Return);
+    });
+    EXPECT_FALSE(ShowLogin());
+    EXPECT_EQ(CurrentUser().iduser, 0);
+}
+
 TEST_F(LoginTest, PasswordChangedTwiceInOneSession) {
     ASSERT_TRUE(login(QStringLiteral("ganti"), QString()));
     TMessageRecorder messages;
