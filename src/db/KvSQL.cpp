@@ -2,6 +2,8 @@
 
 #include "KvFunctions.h"
 
+#include <QDate>
+
 namespace {
 
 const QString kLineBreak = QStringLiteral("\r\n");
@@ -146,4 +148,10 @@ QString TKvSQL::DeleteSQL() const {
 
     return QStringLiteral("DELETE FROM ") + Table + u' ' + kLineBreak + QStringLiteral("WHERE ") +
            assignments(WhereFields, WhereValues, QStringLiteral(" AND "), true) + kWrap + u' ';
+}
+
+QString PeriodCondition(const QString& column, const QDate& from, const QDate& to) {
+    return QStringLiteral("%1 >= %2 and %1 < %3")
+        .arg(column, QuotedDate(QStringLiteral("yyyy-mm-dd"), from),
+             QuotedDate(QStringLiteral("yyyy-mm-dd"), to.addDays(1)));
 }

@@ -38,3 +38,10 @@ private:
     QString assignments(const QStringList& fields, const QStringList& values, const QString& separator,
                         bool wrapBeforeSeparator) const;
 };
+
+class QDate;
+
+// The condition for a period of whole days over a date or datetime column: from the first day's
+// start to before the day after the last ("col >= '2024-03-01' and col < '2024-04-01'"), so a
+// sale at 23:59 of the last day is in it, and the column's index is used.
+QString PeriodCondition(const QString& column, const QDate& from, const QDate& to);

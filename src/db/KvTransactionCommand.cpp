@@ -1,6 +1,7 @@
 #include "KvTransactionCommand.h"
 
 #include "KvDBModule.h"
+#include "KvDocument.h"
 #include "KvExceptions.h"
 #include "KvMessages.h"
 
@@ -39,10 +40,7 @@ TKvTransactionCommand::TKvTransactionCommand(TKvDB* db) : m_db(db) {}
 bool TKvTransactionCommand::run() {
     TKvDB* db = m_db ? m_db : TKvDB::instance();
     try {
-        TKvTransaction transaction(db);
-        if (write)
-            write();
-        transaction.commit();
+        RunInTransaction(db, write);
     } catch (const std::exception& e) {
         // The transaction has been rolled back by now (TKvTransaction, or Commit itself).
         if (reportError)
@@ -52,6 +50,7 @@ bool TKvTransactionCommand::run() {
         return false;
     }
 
+    afterSaved(committed);
     if (!doneMessage.isEmpty())
         ShowInfo(doneMessage);
     if (print) {

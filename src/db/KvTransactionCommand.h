@@ -11,7 +11,7 @@ QString SavedMessage();
 // The warning of a receipt that could not be printed after its document was saved.
 QString PrintFailedMessage(const QString& reason);
 
-// The one-transaction frame of the entry screens' saves and the registers' deletes.
+// The one-transaction frame of the entry screens' saves and the registers' actions.
 // The statements run in one transaction with auto-commit off; only once the server has
 // committed is the user told, the receipt printed and the register reloaded, so that no one
 // is told "saved" or handed a receipt for a document the database does not hold.
@@ -20,8 +20,12 @@ public:
     // db null: the module's connection.
     explicit TKvTransactionCommand(TKvDB* db = nullptr);
 
-    // The document's statements; run inside the transaction. An exception rolls it back.
+    // The document's statements; run inside the transaction. An exception rolls it back. A
+    // deadlock or lock-wait timeout runs them again in a new transaction, so they must start
+    // from the same input each time.
     std::function<void()> write;
+    // Right after the commit, before anything is told: the document takes its stored state.
+    std::function<void()> committed;
     // Shown as information after the commit; nothing when empty.
     QString doneMessage;
     // The receipt, after the commit and the message; a failure is a warning, the document stays.

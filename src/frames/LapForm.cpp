@@ -1,5 +1,7 @@
 #include "LapForm.h"
 
+#include "KvSQL.h"
+
 #include "KvPageView.h"
 #include "KvReportPreview.h"
 #include "KvReports.h"
@@ -235,4 +237,8 @@ void TfrmLap::closeButtonClicked() {
         ClosePreview();
     else
         close();
+}
+
+QString TfrmLap::PeriodWhere(const QString& column) const {
+    return PeriodCondition(column, dtp1->date(), dtp2->date());
 }

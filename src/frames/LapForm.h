@@ -71,6 +71,8 @@ public:
 protected:
     // The chosen report's statement for the period and options, opened with OpenReportQuery.
     virtual void BuildReportQuery() {}
+    // The chosen period over a date or datetime column, its last day included whole.
+    QString PeriodWhere(const QString& column) const;
 
     // --- the report, previewing inside pnlData -------------------------------------------
     virtual void PreviewReport();

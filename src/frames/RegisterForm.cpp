@@ -11,6 +11,7 @@
 #include "KvMessages.h"
 #include "KvPeriodPanel.h"
 #include "KvRollOut.h"
+#include "KvSQL.h"
 #include "KvTransactionCommand.h"
 
 #include <QAction>
@@ -222,16 +223,23 @@ void TfrmDataDtlOpt::SetPeriod(const TKvPeriod& p) {
     pnlOptTanggal->setPeriod(p);
 }
 
-QString TfrmDataDtlOpt::PeriodSQL(const QString&, const QString&) const {
-    return QString();
+QString TfrmDataDtlOpt::ListSQL(const TKvPeriod& p) const {
+    QStringList conditions;
+    if (!m_register.dateColumn.isEmpty())
+        conditions << PeriodCondition(m_register.dateColumn, p.from, p.to);
+    if (!m_register.where.isEmpty())
+        conditions << QStringLiteral("(") + m_register.where + QStringLiteral(")");
+    QString sql;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" and "));
+    if (!m_register.orderBy.isEmpty())
+        sql += QStringLiteral(" order by ") + m_register.orderBy;
+    return sql;
 }
 
 void TfrmDataDtlOpt::FilterExecute() {
     PostEdits();
-    const TKvPeriod p = period();
-    const QString from = QuotedDate(QStringLiteral("yyyy-mm-dd"), p.from);
-    const QString to = QuotedDate(QStringLiteral("yyyy-mm-dd"), p.to);
-    qryDaftar->setSQL(BaseSQL + PeriodSQL(from, to));
+    qryDaftar->setSQL(BaseSQL + ListSQL(period()));
     RereadList(3);
 }
 
@@ -324,6 +332,17 @@ void TfrmDataDtlOpt::GetDetailTotal() {
 
 // --- posting, reprint, delete ------------------------------------------------------------
 
+void TfrmDataDtlOpt::SetRegister(const TKvRegister& definition) {
+    m_register = definition;
+    TKvPostingDef& doc = m_register.document;
+    if (doc.unpostCondition.isEmpty() && !m_register.unpostFlags.isEmpty())
+        doc.unpostCondition =
+            m_register.unpostFlags.join(QStringLiteral(" = 0 and ")) + QStringLiteral(" = 0");
+    if (m_register.listKeyField.isEmpty())
+        m_register.listKeyField = doc.keyField;
+    SetPostingField(doc.postingField);
+}
+
 void TfrmDataDtlOpt::SetPostingField(const QString& field) {
     m_postingField = field;
     _Posting->setVisible(!field.isEmpty());
@@ -335,6 +354,26 @@ bool TfrmDataDtlOpt::currentPosted() const {
         return false;
     const int i = qryDaftar->fieldIndex(m_postingField);
     return i >= 0 && qryDaftar->currentValue(i).toInt() == 1;
+}
+
+QString TfrmDataDtlOpt::currentKey() const {
+    if (!qryDaftar->active() || qryDaftar->isEmpty())
+        return QString();
+    const QString field =
+        m_register.listKeyField.isEmpty() ? qryDaftar->keyFields().value(0) : m_register.listKeyField;
+    const int i = qryDaftar->fieldIndex(field);
+    return i < 0 ? QString() : qryDaftar->currentValue(i).toString();
+}
+
+bool TfrmDataDtlOpt::mayUnPost() const {
+    if (!qryDaftar->active() || qryDaftar->isEmpty())
+        return true;
+    for (const QString& flag : m_register.unpostFlags) {
+        const int i = qryDaftar->fieldIndex(flag);
+        if (i >= 0 && qryDaftar->currentValue(i).toInt() != 0)
+            return false;
+    }
+    return true;
 }
 
 void TfrmDataDtlOpt::InsertExecute() {
@@ -351,12 +390,22 @@ void TfrmDataDtlOpt::PostingExecute() {
     if (m_postingField.isEmpty() || !qryDaftar->active() || qryDaftar->isEmpty())
         throw EAbort();
     CheckRight(mayEdit());
-    if (currentPosted()) {
-        if (!mayUnPost())
-            throw EAbort();
-        UnPostDocument();
-    } else {
-        PostDocument();
+    const QString key = currentKey();
+    if (key.isEmpty())
+        throw EAbort();
+    // What the user saw decides which way; the guard decides whether it still may.
+    const bool unpost = currentPosted();
+    if (unpost && !mayUnPost())
+        throw EAbort();
+    try {
+        if (unpost)
+            UnpostDocumentGuarded(qryDaftar->database(), m_register.document, key, [&] { UnpostExtra(key); });
+        else
+            PostDocumentGuarded(qryDaftar->database(), m_register.document, key, [&] { PostExtra(key); });
+    } catch (...) {
+        // The list shows what is stored now, whatever went wrong.
+        FilterExecute();
+        throw;
     }
     FilterExecute();
 }
@@ -384,11 +433,23 @@ void TfrmDataDtlOpt::ReportDeleteError(const std::exception& e) {
 bool TfrmDataDtlOpt::DeleteDocument(const std::function<void()>& statements) {
     if (!qryDaftar->active() || qryDaftar->isEmpty())
         return false;
-    TKvTransactionCommand command(qryDaftar->database());
-    command.write = statements ? statements : [this] { DeleteStatements(); };
-    command.reportError = [this](const std::exception& e) { ReportDeleteError(e); };
-    command.afterCommit = [this] { FilterExecute(); };
-    return command.run();
+    const QString key = currentKey();
+    const std::function<void()> write = statements ? statements : [this] { DeleteStatements(); };
+    try {
+        if (m_register.document.table.isEmpty()) {
+            RunInTransaction(qryDaftar->database(), write);
+        } else {
+            DeleteDocumentGuarded(qryDaftar->database(), m_register.document, key, write);
+        }
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ReportDeleteError(e);
+        RunCommand([this] { FilterExecute(); });
+        return false;
+    }
+    RunCommand([this] { FilterExecute(); });
+    return true;
 }
 
 void TfrmDataDtlOpt::UpdateActions() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DataDtlForm.h"
+#include "KvDocument.h"
 #include "KvPeriod.h"
 
 #include <exception>
@@ -11,17 +12,37 @@ class QSplitter;
 class TKvPeriodPanel;
 class TKvRollOut;
 
+// What a register lists and how it posts, un-posts and deletes: the frame builds the period
+// condition and runs the guarded actions from it.
+struct TKvRegister {
+    // Header table, key, posting flag ("" when the kind is not posted from its register), the
+    // un-post condition, the stock card kinds of its rows and its stock procedure.
+    TKvPostingDef document;
+    // Header flags that must all be 0 to un-post (a payment, return or receipt names the
+    // document); they make the un-post condition when document.unpostCondition is empty, and
+    // the list row's copies of them disable Unposting.
+    QStringList unpostFlags;
+    // The period's column as the list query names it ("j.tanggal") and the list's ordering.
+    QString dateColumn;
+    QString orderBy;
+    // A further condition of the list ("j.nofaktur is not null"); empty: none.
+    QString where;
+    // The list field holding the document's key; document.keyField when empty.
+    QString listKeyField;
+};
+
 // The register: the documents of one kind for a period, the lines of the selected document in
 // a grid under them, and the commands in a roll-out at the left (the list's button bar is
 // hidden). The period starts as the server's current month.
 //
-// A register subclass, in its constructor: SetTitle, SetMenuId, SetReport, SetBaseSQL and
-// SetColumns for the list; SetDetail and SetDetailColumns for the lines; SetPostingField when
-// documents are posted to the stock card; _Reprint->setVisible(true) when it prints receipts.
-// It overrides PeriodSQL (the period condition and ordering), DeleteStatements, PostDocument and
-// UnPostDocument, and the command handlers it needs (InsertExecute and EditExecute open the
-// entry screen with ShowEntry and a call-back that runs FilterExecute). Its show routine then
-// runs FilterExecute (btnFilter), so that it opens on the current month.
+// A register subclass, in its constructor: SetTitle, SetMenuId, SetReport, SetBaseSQL (without a
+// where clause) and SetColumns for the list; SetDetail and SetDetailColumns for the lines;
+// SetRegister with its table, key, posting flag, date column and un-post condition;
+// _Reprint->setVisible(true) when it prints receipts. It overrides DeleteStatements (the lines
+// and the header), PostExtra/UnpostExtra when a kind needs more than its procedure, and the
+// command handlers it needs (InsertExecute and EditExecute open the entry screen with ShowEntry
+// and a call-back that runs FilterExecute). Its show routine then runs FilterExecute
+// (btnFilter), so that it opens on the current month.
 class TfrmDataDtlOpt : public TfrmDataDtl {
     Q_OBJECT
 public:
@@ -71,14 +92,20 @@ public:
     const QString& detailSQL() const { return m_detailSQL; }
     void SetDetailColumns(const QList<TKvColumn>& columns);
 
+    void SetRegister(const TKvRegister& definition);
+    const TKvRegister& registerDefinition() const { return m_register; }
     // The list field that holds 1 for a posted document: posted documents cannot be changed or
-    // deleted, and _Posting un-posts them.
+    // deleted, and _Posting un-posts them. SetRegister sets it from the posting flag.
     void SetPostingField(const QString& field);
     bool currentPosted() const;
+    // The current list row's document key; empty when the list is empty.
+    QString currentKey() const;
 
-    // Deletes the current document: statements (DeleteStatements when empty) run in one
-    // transaction; after the commit the list and lines are read again. A failure rolls back
-    // and is reported (ReportDeleteError). Returns true when committed.
+    // Deletes the current document in one transaction, guarded: only while it is still there
+    // and un-posted, and not when taking its card rows off would drive stock below zero; then
+    // DeleteStatements (or statements). After the commit the list and lines are read again; a
+    // failure rolls back, is reported (ReportDeleteError) and the list is read again. Returns
+    // true when committed.
     bool DeleteDocument(const std::function<void()>& statements = {});
 
     // --- command handlers ----------------------------------------------------------------
@@ -86,9 +113,11 @@ public:
     // registers override these, call them first and then open the entry screen (ShowEntry).
     void InsertExecute() override;
     void EditExecute() override;
-    // The list for the period: BaseSQL + PeriodSQL, then the lines; no positioning.
+    // The list for the period: BaseSQL + ListSQL, then the lines; no positioning.
     virtual void FilterExecute();
-    // Rights, then UnPostDocument or PostDocument, then FilterExecute.
+    // Rights, then the guarded post or un-post of the current document (as the list shows it),
+    // then FilterExecute; when another workstation changed it meanwhile, nothing changes, the
+    // user is told and the list is read again.
     virtual void PostingExecute();
     // The frame's part: the print right. Registers then print the current document's receipt.
     virtual void ReprintExecute();
@@ -96,18 +125,19 @@ public:
     virtual void LayoutNotaExecute() {}
 
 protected:
-    // The period condition and ordering appended to BaseSQL, from the period's two dates as
-    // quoted SQL dates, e.g. " where j.tanggal between " + from + " and " + to + " order by ...".
-    virtual QString PeriodSQL(const QString& from, const QString& to) const;
+    // The list's condition and ordering appended to BaseSQL: by default the period over the
+    // register's date column, its further condition and its ordering.
+    virtual QString ListSQL(const TKvPeriod& period) const;
     // The delete statements of the current document; by default the list row by its key.
     virtual void DeleteStatements();
     // How a failed delete is told; ReportException by default.
     virtual void ReportDeleteError(const std::exception& e);
-    // Posting of the current document (no transaction: as each register specifies).
-    virtual void PostDocument() {}
-    virtual void UnPostDocument() {}
-    // Whether the current posted document may be un-posted (a return or payment prevents it).
-    virtual bool mayUnPost() const { return true; }
+    // A kind's own statements inside the posting or un-posting transaction, after the guard.
+    virtual void PostExtra(const QString&) {}
+    virtual void UnpostExtra(const QString&) {}
+    // Whether the current posted document may be un-posted as the list row shows it: by default
+    // every un-post flag of the register is 0. The action checks again under the lock.
+    virtual bool mayUnPost() const;
     // The footer of the lines: "N data".
     virtual void GetDetailTotal();
     // The lines were read again (a screen sets its display formats here).
@@ -132,5 +162,6 @@ private:
     bool m_detailLoaded = false;
     QList<TKvColumn> m_detailColumns;
     QString m_postingField;
+    TKvRegister m_register;
     QSplitter* m_split = nullptr;
 };

@@ -2,7 +2,10 @@
 
 #include "KvComponents.h"
 #include "KvDBModule.h"
+#include "KvDocument.h"
+#include "KvExceptions.h"
 #include "KvIcons.h"
+#include "KvLineGrid.h"
 #include "KvMessages.h"
 #include "KvTransactionCommand.h"
 
@@ -102,8 +105,9 @@ void TfrmTransaksi::PrepareDocument(const QString& key) {
     }
 }
 
-bool TfrmTransaksi::SaveDocument(const std::function<void()>& write, const std::function<void()>& print) {
+bool TfrmTransaksi::SaveDocument(TKvDocument& document, const std::function<void(const QString&)>& print) {
     try {
+        CommitPendingInput();
         if (_OnValidasiInput)
             _OnValidasiInput();
     } catch (const std::exception& e) {
@@ -114,10 +118,13 @@ bool TfrmTransaksi::SaveDocument(const std::function<void()>& write, const std::
     bool saved = false;
     {
         TButtonDisabler busy(btnSimpan);
+        QString number;
         TKvTransactionCommand command;
-        command.write = write;
+        command.write = [&] { number = WriteDocument(document, nullptr); };
+        command.committed = [&] { document.Saved(number); };
         command.doneMessage = SavedMessage();
-        command.print = print;
+        if (print)
+            command.print = [&] { print(number); };
         command.afterCommit = [this] {
             if (m_onSaved && (!m_hasSavedOwner || m_savedOwner))
                 m_onSaved();
@@ -132,12 +139,31 @@ bool TfrmTransaksi::SaveDocument(const std::function<void()>& write, const std::
         _OnAfterSaved();
     } else if (_OnClearForm) {
         _OnClearForm();
+        // The cleared screen holds nothing to lose until the user enters the next document.
+        m_edited = false;
+        for (TKvLineGrid* grid : findChildren<TKvLineGrid*>())
+            grid->setModified(false);
     }
     return true;
 }
 
+void TfrmTransaksi::CommitPendingInput() {
+    for (TKvLineGrid* grid : findChildren<TKvLineGrid*>())
+        if (!grid->commitOpenEditor())
+            throw EAbort();
+}
+
+bool TfrmTransaksi::HasUnsavedInput() const {
+    if (m_edited)
+        return true;
+    for (const TKvLineGrid* grid : findChildren<TKvLineGrid*>())
+        if (grid->isModified())
+            return true;
+    return false;
+}
+
 void TfrmTransaksi::BatalClicked() {
-    if (m_viewOnly || !m_edited) {
+    if (m_viewOnly || !HasUnsavedInput()) {
         reject();
         return;
     }

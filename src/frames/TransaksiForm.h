@@ -15,12 +15,14 @@ class QAction;
 class QFrame;
 class QHBoxLayout;
 class QPushButton;
+class TKvDocument;
 
 // The modal document entry screen: the entry area, Simpan and Batal, and the save pattern.
 //
 // A concrete entry screen builds its input inside pnlTrans, assigns the hooks it needs, and
-// connects btnSimpan to its own save command, which validates and then calls SaveDocument with
-// its statements. Registers open it with ShowEntry.
+// connects btnSimpan to its own save command, which calls SaveDocument with its document
+// object (TKvDocument: what the save locks, re-checks and writes). Registers open it with
+// ShowEntry.
 class TfrmTransaksi : public TfrmBase {
     Q_OBJECT
 public:
@@ -49,7 +51,8 @@ public:
     // The register's call-back after a save; not called once owner is gone.
     void SetOnSaved(QObject* owner, std::function<void()> callback);
 
-    // What Batal does once something was entered (untouched or view-only screens just close).
+    // What Batal (and Esc) does once something was entered (untouched or view-only screens
+    // just close). Unless a screen says otherwise it asks before dropping the input.
     enum class TBatalStep {
         None,         // the screen handles it (btnBatal's other connections)
         Close,        // close at once
@@ -59,21 +62,30 @@ public:
     void SetBatalStep(TBatalStep step) { m_batalStep = step; }
     TBatalStep batalStep() const { return m_batalStep; }
 
-    // The save pattern. Validates (_OnValidasiInput), then runs write in one transaction with
-    // Simpan disabled. Only after the commit: "Data telah disimpan.", the receipt (print, when
-    // given; a failure warns and keeps the document), the register's call-back; then the screen
-    // closes and runs _OnAfterSaved when assigned, or clears itself through _OnClearForm.
-    // Any failure before the commit rolls everything back and is reported; the screen stays open
-    // with its input. Returns true when the document was saved.
-    bool SaveDocument(const std::function<void()>& write, const std::function<void()>& print = {});
+    // The save pattern. Commits a cell still being edited, validates (_OnValidasiInput), then
+    // saves the document in one transaction with Simpan disabled (locks, checks under the locks,
+    // number, statements; retried on lock conflicts). Only after the commit: the document's
+    // Saved, "Data telah disimpan.", the receipt (print with the document's number, when given;
+    // a failure warns and keeps the document), the register's call-back; then the screen closes
+    // and runs _OnAfterSaved when assigned, or clears itself through _OnClearForm. Any failure
+    // before the commit rolls everything back and is reported; the screen stays open with its
+    // input. Returns true when the document was saved.
+    bool SaveDocument(TKvDocument& document, const std::function<void(const QString& number)>& print = {});
 
     // A new document: _OnClearForm; a stored one: _OnLoad with its key.
     void PrepareDocument(const QString& key);
 
 protected:
+    // Input typed but not yet applied (a cell editor still open) is applied before a save: the
+    // frame commits the open cell of every line grid on the screen. Refused text aborts the
+    // save (EAbort; the user was told why) and stays in its cell.
+    virtual void CommitPendingInput();
+    // Whether Batal would drop something the user entered: the screen was edited, or its
+    // lines were changed through a line grid. Screens that add input by other ways extend it.
+    virtual bool HasUnsavedInput() const;
     void closeButtonClicked() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // The frame's part of Batal; the TBatalStep follows when the screen was edited.
+    // The frame's part of Batal; the TBatalStep follows when there is unsaved input.
     virtual void BatalClicked();
     QHBoxLayout* buttonLayout() const { return m_buttons; }
 
@@ -83,7 +95,7 @@ private:
     QHBoxLayout* m_buttons = nullptr;
     bool m_edited = false;
     bool m_viewOnly = false;
-    TBatalStep m_batalStep = TBatalStep::None;
+    TBatalStep m_batalStep = TBatalStep::AskThenClose;
     QPointer<QObject> m_savedOwner;
     bool m_hasSavedOwner = false;
     std::function<void()> m_onSaved;

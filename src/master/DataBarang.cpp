@@ -6,6 +6,7 @@
 #include "KvDatasetModel.h"
 #include "KvExceptions.h"
 #include "KvFunctions.h"
+#include "KvMessages.h"
 #include "KvReports.h"
 #include "MasterList.h"
 #include "TambahBarang.h"
@@ -234,9 +235,26 @@ void TfrmDataBarang::DeleteExecute() {
         return;
     CheckCommandRight(haHapus);
     CheckRight(mayDelete());
-    // The document asks the question itself, after the stock-card check.
-    if (TGoodsDocument::DeleteGoods(qryDaftar->fieldByName(QStringLiteral("kodebarang")).asString()))
-        reread(2);
+    const QString key = qryDaftar->fieldByName(QStringLiteral("kodebarang")).asString();
+    // Goods on the stock card are refused before any question.
+    const QString refusal = TGoodsDocument::DeleteRefusal(key);
+    if (!refusal.isEmpty()) {
+        ShowWarning(refusal);
+        return;
+    }
+    if (!Confirm(QStringLiteral("Yakin ingin menghapus data?")))
+        return;
+    try {
+        TGoodsDocument::DeleteGoods(key);
+    } catch (const EDatabaseError& e) {
+        ShowWarning(
+            QStringLiteral("Terjadi kesalahan\r\n%1\r\nError Code : %2").arg(e.message()).arg(e.errorCode()));
+        return;
+    } catch (const EKvError& e) {
+        ShowWarning(e.message());
+        return;
+    }
+    reread(2);
 }
 
 void TfrmDataBarang::CetakExecute() {

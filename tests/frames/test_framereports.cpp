@@ -309,12 +309,12 @@ public:
         SetDetail(
             QStringLiteral("select sd.nostoktaking, sd.nourut, sd.namabarang from stoktaking_detail sd"),
             QStringLiteral("sd.nostoktaking"), QStringLiteral("nostoktaking"), QStringLiteral("sd.nourut"));
-    }
-
-protected:
-    QString PeriodSQL(const QString& from, const QString& to) const override {
-        return QStringLiteral(" where st.tanggal between ") + from + QStringLiteral(" and ") + to +
-               QStringLiteral(" order by st.nostoktaking");
+        TKvRegister r;
+        r.document.table = QStringLiteral("stoktaking");
+        r.document.keyField = QStringLiteral("nostoktaking");
+        r.dateColumn = QStringLiteral("st.tanggal");
+        r.orderBy = QStringLiteral("st.nostoktaking");
+        SetRegister(r);
     }
 };
 
@@ -429,11 +429,8 @@ public:
 
 protected:
     void BuildReportQuery() override {
-        OpenReportQuery(
-            QStringLiteral("select nostoktaking, memo from stoktaking where tanggal between %1 and %2 "
-                           "order by nostoktaking")
-                .arg(QuotedDate(QStringLiteral("yyyy-mm-dd"), dtp1->date()),
-                     QuotedDate(QStringLiteral("yyyy-mm-dd"), dtp2->date())));
+        OpenReportQuery(QStringLiteral("select nostoktaking, memo from stoktaking where ") +
+                        PeriodWhere(QStringLiteral("tanggal")) + QStringLiteral(" order by nostoktaking"));
     }
 };
 

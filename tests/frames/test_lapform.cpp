@@ -20,10 +20,8 @@ public:
 
 protected:
     void BuildReportQuery() override {
-        OpenReportQuery(
-            QStringLiteral("select nostoktaking, tanggal from stoktaking where tanggal between %1 and %2")
-                .arg(QuotedDate(QStringLiteral("yyyy-mm-dd"), dtp1->date()),
-                     QuotedDate(QStringLiteral("yyyy-mm-dd"), dtp2->date())));
+        OpenReportQuery(QStringLiteral("select nostoktaking, tanggal from stoktaking where ") +
+                        PeriodWhere(QStringLiteral("tanggal")));
     }
     void PreviewReport() override { ++previews; }
 };

@@ -35,7 +35,17 @@ public:
         SetDetailColumns({{QStringLiteral("kodebarang"), QStringLiteral("Kode Barang")},
                           {QStringLiteral("namabarang"), QStringLiteral("Nama Barang")},
                           {QStringLiteral("qty"), QStringLiteral("Qty Adjust")}});
-        SetPostingField(QStringLiteral("posting"));
+        TKvRegister r;
+        r.document = {QStringLiteral("stoktaking"),
+                      QStringLiteral("nostoktaking"),
+                      QStringLiteral("posting"),
+                      QString(),
+                      QString(),
+                      {4},
+                      QStringLiteral("sp_kartu_stok_taking")};
+        r.dateColumn = QStringLiteral("st.tanggal");
+        r.orderBy = QStringLiteral("st.tanggal desc, st.nostoktaking desc");
+        SetRegister(r);
         _Reprint->setVisible(true);
     }
 
@@ -50,23 +60,11 @@ public:
         QStringLiteral("delete from kartu_stok where kodetransaksi = %1 and jenistransaksi = 4");
 
 protected:
-    QString PeriodSQL(const QString& from, const QString& to) const override {
-        return QStringLiteral(" where st.tanggal between ") + from + QStringLiteral(" and ") + to +
-               QStringLiteral(" order by st.tanggal desc, st.nostoktaking desc");
-    }
     void DeleteStatements() override {
         const QString number = Quote(current());
         ExecuteSQL(QStringLiteral("delete from stoktaking_detail where nostoktaking = %1").arg(number));
         ExecuteSQL(QStringLiteral("delete from stoktaking where nostoktaking = %1").arg(number));
         ExecuteSQL(lastDeleteStatement.arg(number));
-    }
-    void PostDocument() override {
-        ExecuteSQL(QStringLiteral("update stoktaking set posting = 1 where nostoktaking = %1")
-                       .arg(Quote(current())));
-    }
-    void UnPostDocument() override {
-        ExecuteSQL(QStringLiteral("update stoktaking set posting = 0 where nostoktaking = %1")
-                       .arg(Quote(current())));
     }
 };
 
@@ -167,6 +165,21 @@ TEST_F(RegisterFormTest, PostedDocumentsAreLockedUntilUnposted) {
 
     frm.btnOptPosting->click();
     EXPECT_EQ(scalar(QStringLiteral("select posting from stoktaking where nostoktaking = 'UJ02'")), 0);
+
+    // Another workstation posts UJ03 while this list still shows it un-posted: Posting from the
+    // stale row changes nothing, says so, and the list shows what is stored.
+    frm.dbgDaftar->selectRow(0);
+    ASSERT_EQ(frm.current(), QStringLiteral("UJ03"));
+    otherWorkstation()->Execute(
+        QStringLiteral("update stoktaking set posting = 1 where nostoktaking = 'UJ03'"));
+    {
+        TMessageRecorder messages;
+        frm.btnOptPosting->click();
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Data sudah diubah oleh pengguna lain.")});
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from kartu_stok where kodetransaksi = 'UJ03'")), 1);
+    frm.dbgDaftar->selectRow(0);
+    EXPECT_EQ(frm._Posting->text(), QStringLiteral("&Unposting"));
 }
 
 TEST_F(RegisterFormTest, ReprintNeedsThePrintRight) {

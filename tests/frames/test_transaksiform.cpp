@@ -1,4 +1,5 @@
 #include "KvDBModule.h"
+#include "KvDocument.h"
 #include "KvExceptions.h"
 #include "KvFunctions.h"
 #include "KvMessages.h"
@@ -40,30 +41,49 @@ public:
         connect(btnSimpan, &QPushButton::clicked, this, [this] { saved = Simpan(); });
     }
 
-    bool Simpan() {
-        return SaveDocument(
-            [this] {
-                number = NewDocumentNumber(QStringLiteral("penyesuaian"));
-                ExecuteSQL(QStringLiteral(
-                               "insert into stoktaking (nostoktaking, tanggal, idtipe, memo, total, posting) "
+    // The adjustment as a document: a new number of "penyesuaian", header, one line, posting.
+    class TDocument : public TKvDocument {
+    public:
+        explicit TDocument(TfrmUjiPenyesuaian* screen) : m_screen(screen) {}
+        TKvDocumentHeader Header() const override {
+            return {QStringLiteral("stoktaking"), QStringLiteral("nostoktaking")};
+        }
+        QString NumberingKind() const override { return QStringLiteral("penyesuaian"); }
+        QStringList GoodsToLock() const override { return {QStringLiteral("UJI-B1")}; }
+        void Write(TKvDB* db, const QString& number) override {
+            m_screen->number = number;
+            db->Execute(
+                QStringLiteral("insert into stoktaking (nostoktaking, tanggal, idtipe, memo, total, posting) "
                                "values (%1, '2024-03-15', 2, %2, 5000, 1)")
-                               .arg(Quote(number), Quote(edtMemo->text())));
-                ExecuteSQL(QStringLiteral(
-                               "insert into stoktaking_detail (nostoktaking, nourut, kodebarang, idgudang, "
+                    .arg(Quote(number), Quote(m_screen->edtMemo->text())));
+            db->Execute(
+                QStringLiteral("insert into stoktaking_detail (nostoktaking, nourut, kodebarang, idgudang, "
                                "namabarang, qty, harga) values (%1, 1, 'UJI-B1', 901, 'Barang Uji', 1, 5000)")
-                               .arg(Quote(number)));
-                if (lastStatement)
-                    lastStatement();
-                else
-                    ExecuteSQL(QStringLiteral("call sp_kartu_stok_taking(%1)").arg(Quote(number)));
-            },
-            print);
+                    .arg(Quote(number)));
+            if (m_screen->lastStatement)
+                m_screen->lastStatement();
+            else
+                db->Execute(QStringLiteral("call sp_kartu_stok_taking(%1)").arg(Quote(number)));
+        }
+        void Saved(const QString& number) override { m_screen->savedNumber = number; }
+
+    private:
+        TfrmUjiPenyesuaian* m_screen;
+    };
+
+    bool Simpan() {
+        TDocument document(this);
+        return SaveDocument(document, [this](const QString&) {
+            if (print)
+                print();
+        });
     }
 
     QLineEdit* edtMemo = nullptr;
     std::function<void()> lastStatement; // the stock posting unless a test replaces it
     std::function<void()> print;
     QString number;
+    QString savedNumber; // what the document was told after the commit
     bool saved = false;
     int cleared = 0;
 };
@@ -129,6 +149,7 @@ TEST_F(TransaksiFormTest, SaveCommitsBeforeItSaysSavedThenClearsForTheNext) {
     SetMessageHandler(previous);
 
     EXPECT_TRUE(screen.saved);
+    EXPECT_EQ(screen.savedNumber, screen.number);
     EXPECT_EQ(shown, QStringList{QStringLiteral("Data telah disimpan.")});
     EXPECT_TRUE(committedAtMessage);
     EXPECT_EQ(callbacks, 1);
@@ -137,6 +158,7 @@ TEST_F(TransaksiFormTest, SaveCommitsBeforeItSaysSavedThenClearsForTheNext) {
     EXPECT_EQ(count(QStringLiteral("kartu_stok"), screen.number), 1);
     EXPECT_EQ(screen.cleared, 1);
     EXPECT_TRUE(screen.edtMemo->text().isEmpty());
+    EXPECT_FALSE(screen.IsEdited()); // Esc on the cleared screen closes it without a question
     EXPECT_TRUE(screen.isVisible());
     EXPECT_TRUE(screen.btnSimpan->isEnabled());
     EXPECT_FALSE(db()->InTransaction());

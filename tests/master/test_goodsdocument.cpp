@@ -295,11 +295,7 @@ TEST_F(GoodsDocumentTest, AWarehouseHoldingStockStays) {
     change.Load(k);
     for (int w : {1, 2}) {
         SCOPED_TRACE(w);
-        messages.clear();
         EXPECT_FALSE(change.RemoveStorage(w));
-        EXPECT_EQ(messages.texts(),
-                  QStringList{QStringLiteral(
-                      "Di Gudang ini masih ada sisa stok, silakan kosongkan dulu stok di gudang ini")});
         EXPECT_FALSE(change.ChangeStorage(w, 3, QStringLiteral("Cabang")));
     }
     messages.clear();
@@ -410,28 +406,30 @@ TEST_F(GoodsDocumentTest, DeletingAGoods) {
                 .arg(k));
     };
 
-    // On the stock card: refused before any question.
-    EXPECT_FALSE(TGoodsDocument::DeleteGoods(keys[0], db()));
-    EXPECT_EQ(messages.texts(),
-              QStringList{QStringLiteral("Barang tidak bisa dihapus karena telah dipakai di transaksi")});
+    auto refusal = [](const QString& k) {
+        try {
+            TGoodsDocument::DeleteGoods(k, db());
+        } catch (const EKvError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+
+    // On the stock card: refused before any question, and again by the delete itself.
+    EXPECT_EQ(TGoodsDocument::DeleteRefusal(keys[0], db()),
+              QStringLiteral("Barang tidak bisa dihapus karena telah dipakai di transaksi"));
+    EXPECT_EQ(refusal(keys[0]),
+              QStringLiteral("Barang tidak bisa dihapus karena telah dipakai di transaksi"));
     EXPECT_EQ(count(keys[0]), QStringLiteral("1|1|1|1"));
 
     // In a purchase line: the server refuses and the whole delete is rolled back.
-    messages.clear();
-    messages.setNextAnswer(true);
-    EXPECT_FALSE(TGoodsDocument::DeleteGoods(keys[1], db()));
-    EXPECT_EQ(messages.texts(),
-              (QStringList{QStringLiteral("Yakin ingin menghapus data?"),
-                           QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus")}));
+    EXPECT_TRUE(TGoodsDocument::DeleteRefusal(keys[1], db()).isEmpty());
+    EXPECT_EQ(refusal(keys[1]), QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
     EXPECT_EQ(count(keys[1]), QStringLiteral("1|1|1|1"));
 
-    messages.clear();
-    messages.setNextAnswer(false);
-    EXPECT_FALSE(TGoodsDocument::DeleteGoods(keys[2], db()));
-    EXPECT_EQ(count(keys[2]), QStringLiteral("1|1|1|1"));
-    messages.setNextAnswer(true);
-    EXPECT_TRUE(TGoodsDocument::DeleteGoods(keys[2], db()));
+    EXPECT_TRUE(refusal(keys[2]).isEmpty());
     EXPECT_EQ(count(keys[2]), QStringLiteral("0|0|0|0"));
+    EXPECT_TRUE(messages.texts().isEmpty()); // the document never talks to the user
 }
 
 } // namespace

@@ -5,8 +5,8 @@
 #include "KvDataset.h"
 #include "KvExceptions.h"
 #include "KvFunctions.h"
-#include "KvMessages.h"
 #include "KvNumbering.h"
+#include "TypeUnit.h"
 
 namespace {
 
@@ -135,6 +135,7 @@ void TGoodsDocument::New() {
     openGoods(QStringLiteral("false"));
     createWorkTables();
     m_key.clear();
+    m_loadedEdit = QDateTime();
     qryBarang->append();
     for (const char* flag : {"berpajak", "multisatuan", "konsinyasi", "tutup", "totalstok"})
         qryBarang->fieldByName(QString::fromLatin1(flag)).setValue(0);
@@ -146,6 +147,7 @@ void TGoodsDocument::Load(const QString& kodebarang) {
         throw EKvError(QStringLiteral("Barang %1 tidak ditemukan").arg(kodebarang));
     createWorkTables();
     m_key = kodebarang;
+    m_loadedEdit = qryBarang->fieldByName(QStringLiteral("tgledit")).asDateTime();
     const QString k = key();
     exec(QStringLiteral("INSERT INTO barang_hargatemp (idharga, hargajual, idsatuan, satuan, tanda)"
                         " SELECT h.idharga, h.hargajual, h.idsatuan, s.satuan, '/' FROM barang_harga h"
@@ -358,12 +360,13 @@ bool TGoodsDocument::ChangeStorage(const QVariant& oldId, const QVariant& idguda
     return true;
 }
 
+QString TGoodsDocument::StorageHoldsStockMessage() {
+    return QStringLiteral("Di Gudang ini masih ada sisa stok, silakan kosongkan dulu stok di gudang ini");
+}
+
 bool TGoodsDocument::RemoveStorage(const QVariant& idgudang) {
-    if (!StorageStock(idgudang).isZero()) {
-        ShowInfo(
-            QStringLiteral("Di Gudang ini masih ada sisa stok, silakan kosongkan dulu stok di gudang ini"));
+    if (!StorageStock(idgudang).isZero())
         return false;
-    }
     exec(QStringLiteral("DELETE FROM barang_stoktemp WHERE idgudang = %1").arg(idSQL(idgudang)));
     reloadStorage();
     return true;
@@ -371,18 +374,26 @@ bool TGoodsDocument::RemoveStorage(const QVariant& idgudang) {
 
 // --- save and delete ---------------------------------------------------------------------
 
-QString TGoodsDocument::Write(int iduser) {
+TKvDocumentHeader TGoodsDocument::Header() const {
+    TKvDocumentHeader h{QStringLiteral("barang"), QStringLiteral("kodebarang"), m_key};
+    h.loadedEdit = m_loadedEdit;
+    return h;
+}
+
+QString TGoodsDocument::NumberingKind() const {
+    return QStringLiteral("Barang");
+}
+
+void TGoodsDocument::CheckUnderLock(TKvDB*) {
     const QString missing = MissingField();
     if (!missing.isEmpty())
         throw EKvError(missing + QStringLiteral(" harus diisi"));
+}
 
-    QString k = m_key;
-    if (k.isEmpty()) {
-        k = NewDocumentNumber(QStringLiteral("Barang"), m_db);
-        // Without its numbering row every new goods would get the same empty key.
-        if (k.isEmpty())
-            throw EKvError(QStringLiteral("Penomoran \"Barang\" tidak ditemukan"));
-    }
+void TGoodsDocument::Write(TKvDB* db, const QString& k) {
+    if (db != m_db)
+        throw EKvError(QStringLiteral("Barang disimpan lewat koneksi lain dari koneksi tabel kerjanya"));
+    const int iduser = m_iduser >= 0 ? m_iduser : CurrentUser().iduser;
 
     // The column keeps whole numbers; rounded here (half away from zero) so that the stored
     // value does not depend on the server's handling of the lost decimals.
@@ -410,15 +421,11 @@ QString TGoodsDocument::Write(int iduser) {
         intFlag(Value(QStringLiteral("tutup"))),
         QString::number(iduser),
     };
-    if (m_key.isEmpty()) {
+    if (m_key.isEmpty())
         ExecInsert(QStringLiteral("barang"), GoodsColumns, values, false, m_db);
-    } else {
+    else
         ExecUpdate(QStringLiteral("barang"), GoodsColumns, values, {QStringLiteral("kodebarang")},
                    {Quote(m_key)}, false, m_db);
-        if (m_db->affectedRows() == 0)
-            throw EKvError(
-                QStringLiteral("Data tidak ditemukan lagi; mungkin sudah dihapus oleh pengguna lain"));
-    }
 
     const QString kq = Quote(k);
     exec(QStringLiteral("DELETE FROM barang_harga WHERE kodebarang = ") + kq);
@@ -438,52 +445,63 @@ QString TGoodsDocument::Write(int iduser) {
     exec(QStringLiteral(
              "INSERT INTO barang_stok (kodebarang, idgudang) SELECT %1, idgudang FROM barang_stoktemp")
              .arg(kq));
-    return k;
 }
 
 void TGoodsDocument::Saved(const QString& kodebarang) {
     m_key = kodebarang;
+    // The stamp the save gave the row, so that a second save from this editor is not taken for
+    // another workstation's change.
+    m_loadedEdit =
+        m_db->OpenScalar(QStringLiteral("SELECT tgledit FROM barang WHERE kodebarang = ") + Quote(m_key),
+                         ftDateTime)
+            .toDateTime();
 }
 
 QString TGoodsDocument::Save(int iduser) {
-    QString k;
-    {
-        TKvTransaction transaction(m_db);
-        k = Write(iduser);
-        transaction.commit();
-    }
-    Saved(k);
-    return k;
+    m_iduser = iduser;
+    return SaveDocument(*this, m_db);
 }
 
-bool TGoodsDocument::DeleteGoods(const QString& kodebarang, TKvDB* db) {
+namespace {
+
+const char* const OnTheCard = "Barang tidak bisa dihapus karena telah dipakai di transaksi";
+
+bool onTheCard(TKvDB* db, const QString& kodebarang) {
+    return db->OpenScalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM kartu_stok WHERE kodebarang = %1)")
+                              .arg(Quote(kodebarang)),
+                          ftInteger)
+               .toInt() != 0;
+}
+
+TKvDB* moduleOr(TKvDB* db) {
     if (!db)
         db = TKvDB::instance();
     if (!db)
         throw EDatabaseError(0, QStringLiteral("Tidak ada koneksi database"));
-    const QString k = Quote(kodebarang);
-    if (db->OpenScalar(QStringLiteral("SELECT EXISTS(SELECT 1 FROM kartu_stok WHERE kodebarang = %1)").arg(k),
-                       ftInteger)
-            .toInt() != 0) {
-        ShowWarning(QStringLiteral("Barang tidak bisa dihapus karena telah dipakai di transaksi"));
-        return false;
-    }
-    if (!Confirm(QStringLiteral("Yakin ingin menghapus data?")))
-        return false;
+    return db;
+}
+
+} // namespace
+
+QString TGoodsDocument::DeleteRefusal(const QString& kodebarang, TKvDB* db) {
+    return onTheCard(moduleOr(db), kodebarang) ? QString::fromUtf8(OnTheCard) : QString();
+}
+
+void TGoodsDocument::DeleteGoods(const QString& kodebarang, TKvDB* db) {
+    db = moduleOr(db);
     try {
-        TKvTransaction transaction(db);
-        for (const char* table : {"barang_stok", "barang_satuan", "barang_harga", "barang"})
-            db->Execute(
-                QStringLiteral("DELETE FROM %1 WHERE kodebarang = %2").arg(QString::fromLatin1(table), k));
-        transaction.commit();
+        RunInTransaction(db, [&] {
+            // Under the goods lock every stock writer takes first: no document can post it now.
+            LockGoods(db, {kodebarang});
+            if (onTheCard(db, kodebarang))
+                throw EKvError(QString::fromUtf8(OnTheCard));
+            for (const char* table : {"barang_stok", "barang_satuan", "barang_harga", "barang"})
+                db->Execute(QStringLiteral("DELETE FROM %1 WHERE kodebarang = %2")
+                                .arg(QString::fromLatin1(table), Quote(kodebarang)));
+        });
     } catch (const EDatabaseError& e) {
         if (e.errorCode() == KvErr::RowReferenced)
-            ShowWarning(QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
-        else
-            ShowWarning(QStringLiteral("Terjadi kesalahan\r\n%1\r\nError Code : %2")
-                            .arg(e.message())
-                            .arg(e.errorCode()));
-        return false;
+            throw EKvError(QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
+        throw;
     }
-    return true;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Decimal.h"
+#include "KvDocument.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QVariant>
@@ -15,7 +17,7 @@ class TKvDataset;
 //
 // The datasets below are re-read after every change of a working table; the editor shows them
 // and changes them only through the operations of this class.
-class TGoodsDocument : public QObject {
+class TGoodsDocument : public QObject, public TKvDocument {
     Q_OBJECT
 public:
     static constexpr int PriceTiers = 16;
@@ -79,26 +81,35 @@ public:
     Decimal StorageStock(const QVariant& idgudang) const;
     void AddStorage(const QVariant& idgudang, const QString& asalgudang);
     // A warehouse row is replaced or removed only while the goods holds no stock there (none
-    // above and none below 0); otherwise nothing changes and false is returned. RemoveStorage
-    // then tells the user why.
+    // above and none below 0); otherwise nothing changes and false is returned (the screen tells
+    // StorageHoldsStockMessage).
     bool ChangeStorage(const QVariant& oldId, const QVariant& idgudang, const QString& asalgudang);
     bool RemoveStorage(const QVariant& idgudang);
+    static QString StorageHoldsStockMessage();
 
     // --- save and delete ----------------------------------------------------------------
-    // The statements of a save inside the caller's open transaction; returns the goods' key
-    // (a new number of "Barang" for a new goods). Nothing of the document changes, so that a
-    // rolled-back save leaves the input as it was. EKvError when a required field is empty.
-    QString Write(int iduser);
-    // After the transaction of Write committed: the document holds the stored goods.
-    void Saved(const QString& kodebarang);
-    // Write in a transaction of its own, then Saved. Returns the key; any failure rolls back
-    // and propagates.
+    // The save through the documents' one pattern (SaveDocument of KvDocument, or the entry
+    // screen's): a changed goods is locked and refused when it was deleted or changed on another
+    // workstation since it was loaded; a new one draws its key from "Barang". Nothing of this
+    // object changes until Saved, so that a rolled-back save leaves the input as it was.
+    // EKvError when a required field is empty.
+    TKvDocumentHeader Header() const override;
+    QString NumberingKind() const override;
+    void CheckUnderLock(TKvDB* db) override;
+    void Write(TKvDB* db, const QString& kodebarang) override;
+    void Saved(const QString& kodebarang) override;
+    // The user whose id the goods row records; the logged-in user when not set.
+    void SetUser(int iduser) { m_iduser = iduser; }
+    // SaveDocument in a transaction of its own as user iduser. Returns the key; any failure rolls
+    // back and propagates.
     QString Save(int iduser);
 
-    // Deletes the goods with key kodebarang and its tiers, units and warehouses in one
-    // transaction, unless stock-card rows carry it (a warning) or the user does not confirm.
-    // Failures are rolled back and told as warnings. Returns true when deleted.
-    static bool DeleteGoods(const QString& kodebarang, TKvDB* db = nullptr);
+    // Why the goods with key kodebarang cannot be deleted ("Barang tidak bisa dihapus karena telah
+    // dipakai di transaksi"), or empty: what the screen checks before it asks.
+    static QString DeleteRefusal(const QString& kodebarang, TKvDB* db = nullptr);
+    // Deletes the goods and its tiers, units and warehouses in one transaction, checking again
+    // under its lock; EKvError with the reason when it is on the stock card or still used.
+    static void DeleteGoods(const QString& kodebarang, TKvDB* db = nullptr);
 
 Q_SIGNALS:
     // A working table changed and its dataset was re-read.
@@ -118,4 +129,6 @@ private:
 
     TKvDB* m_db;
     QString m_key;
+    QDateTime m_loadedEdit; // tgledit of the loaded goods
+    int m_iduser = -1;
 };
