@@ -15,14 +15,6 @@ namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
 
-TKvDB* moduleOr(TKvDB* db) {
-    if (db)
-        return db;
-    if (TKvDB* m = TKvDB::instance())
-        return m;
-    throw EDatabaseError(0, QStringLiteral("Tidak ada koneksi database"));
-}
-
 QString normalized(const QString& s) {
     return s.simplified().toLower();
 }
@@ -115,20 +107,20 @@ QString VersionRowUpgradeSQL() {
 }
 
 void EmptyDatabase(TKvDB* db) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     db->RunScript(QStringLiteral("SET FOREIGN_KEY_CHECKS=0;\r\n") + EmptyScript() +
                   QStringLiteral("\r\nSET FOREIGN_KEY_CHECKS=1;"));
 }
 
 void FillSampleData(TKvDB* db) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     EmptyDatabase(db);
     db->RunScript(QStringLiteral("SET FOREIGN_KEY_CHECKS=0;\r\n") + SampleScript() +
                   QStringLiteral("\r\nSET FOREIGN_KEY_CHECKS=1;"));
 }
 
 void EnsureLevelRights(int level, TKvDB* db) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     QStringList rows;
     if (level == 1) {
         const QStringList rights = {QStringLiteral("status"), QStringLiteral("tambah"),
@@ -154,7 +146,7 @@ void EnsureLevelRights(int level, TKvDB* db) {
 }
 
 void CreateDatabase(TKvDB* db, const QString& name) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     if (name.trimmed().isEmpty())
         throw EKvError(QStringLiteral("Nama database harus diisi"));
     const QString ident = QuoteIdentifier(name);
@@ -403,7 +395,7 @@ QMap<QString, QString> ProcedureBodies(const QString& script) {
 }
 
 TUpgradeResult UpgradeSchema(TKvDB* db) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     TUpgradeResult result;
     QDateTime last; // invalid: older than every step
     try {

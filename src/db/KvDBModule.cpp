@@ -608,9 +608,15 @@ void TKvDB::Rollback() {
     }
 }
 
-TKvTransaction::TKvTransaction(TKvDB* db) : m_db(db) {
-    if (!m_db)
+TKvDB* ModuleOr(TKvDB* db) {
+    if (!db)
+        db = TKvDB::instance();
+    if (!db)
         throw EDatabaseError(0, QStringLiteral("Tidak ada koneksi database"));
+    return db;
+}
+
+TKvTransaction::TKvTransaction(TKvDB* db) : m_db(ModuleOr(db)) {
     m_db->StartTransaction();
 }
 

@@ -149,6 +149,9 @@ private:
     bool m_done = false;
 };
 
+// db, or the module's connection when db is null; EDatabaseError when there is neither.
+TKvDB* ModuleOr(TKvDB* db);
+
 // Process-wide routines on the module's connection. The Open... routines return null and
 // ExecuteSQL returns false when no module exists; statement errors propagate.
 std::unique_ptr<TKvDataset> OpenQuery(const QString& sql);

@@ -13,14 +13,6 @@ TKvDocument::~TKvDocument() = default;
 
 namespace {
 
-TKvDB* moduleOr(TKvDB* db) {
-    if (!db)
-        db = TKvDB::instance();
-    if (!db)
-        throw EDatabaseError(0, QStringLiteral("Tidak ada koneksi database"));
-    return db;
-}
-
 QString inList(const QList<int>& kinds) {
     QStringList texts;
     for (int k : kinds)
@@ -62,7 +54,7 @@ bool IsLockConflict(int errorCode) {
 }
 
 void RunInTransaction(TKvDB* db, const std::function<void()>& body) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     for (int attempt = 0;; ++attempt) {
         try {
             TKvTransaction transaction(db);
@@ -86,14 +78,14 @@ void LockGoods(TKvDB* db, QStringList kodebarang) {
     QStringList quoted;
     for (const QString& k : kodebarang)
         quoted << Quote(k);
-    moduleOr(db)->Execute(QStringLiteral("SELECT kodebarang FROM barang WHERE kodebarang IN (%1)"
+    ModuleOr(db)->Execute(QStringLiteral("SELECT kodebarang FROM barang WHERE kodebarang IN (%1)"
                                          " ORDER BY kodebarang FOR UPDATE")
                               .arg(quoted.join(u", ")));
 }
 
 Decimal LockedStock(TKvDB* db, const QString& kodebarang, int idgudang) {
     const auto ds =
-        openOn(moduleOr(db), QStringLiteral("SELECT COALESCE(SUM(stok_in - stok_out), 0) FROM kartu_stok"
+        openOn(ModuleOr(db), QStringLiteral("SELECT COALESCE(SUM(stok_in - stok_out), 0) FROM kartu_stok"
                                             " WHERE kodebarang = %1 AND idgudang = %2")
                                  .arg(Quote(kodebarang))
                                  .arg(idgudang));
@@ -102,13 +94,13 @@ Decimal LockedStock(TKvDB* db, const QString& kodebarang, int idgudang) {
 
 bool LockRow(TKvDB* db, const QString& table, const QString& keyField, const QString& key) {
     const auto ds =
-        openOn(moduleOr(db),
+        openOn(ModuleOr(db),
                QStringLiteral("SELECT 1 FROM %1 WHERE %2 = %3 FOR UPDATE").arg(table, keyField, Quote(key)));
     return !ds->isEmpty();
 }
 
 QString WriteDocument(TKvDocument& document, TKvDB* db) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     const TKvDocumentHeader header = document.Header();
     if (!header.key.isEmpty())
         lockHeader(db, header);
@@ -147,7 +139,7 @@ QString ChangedByOtherMessage() {
 }
 
 void CheckRemovalKeepsStock(TKvDB* db, const QString& key, const QList<int>& kinds) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     if (kinds.isEmpty())
         return;
     const QString rows = QStringLiteral("FROM kartu_stok WHERE kodetransaksi = %1 AND jenistransaksi IN (%2)")
@@ -203,7 +195,7 @@ void setFlag(TKvDB* db, const TKvPostingDef& def, const QString& key, int from, 
 
 void PostDocumentGuarded(TKvDB* db, const TKvPostingDef& def, const QString& key,
                          const std::function<void()>& extra) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     RunInTransaction(db, [&] {
         setFlag(db, def, key, 0, 1);
         if (!def.postProcedure.isEmpty())
@@ -215,7 +207,7 @@ void PostDocumentGuarded(TKvDB* db, const TKvPostingDef& def, const QString& key
 
 void UnpostDocumentGuarded(TKvDB* db, const TKvPostingDef& def, const QString& key,
                            const std::function<void()>& extra) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     RunInTransaction(db, [&] {
         // The condition is part of the guard, so a payment or return recorded meanwhile on
         // another workstation is seen under the row lock.
@@ -244,7 +236,7 @@ void UnpostDocumentGuarded(TKvDB* db, const TKvPostingDef& def, const QString& k
 
 void DeleteDocumentGuarded(TKvDB* db, const TKvPostingDef& def, const QString& key,
                            const std::function<void()>& statements) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     RunInTransaction(db, [&] {
         const QString columns = def.postingField.isEmpty() ? QStringLiteral("1") : def.postingField;
         const auto row = openOn(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 FOR UPDATE")

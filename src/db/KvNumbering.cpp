@@ -6,11 +6,8 @@
 #include "TypeUnit.h"
 
 QString NewDocumentNumber(const QString& kindName, TKvDB* db) {
-    if (!db)
-        db = TKvDB::instance();
-    // An empty number would let a save go on and store a document without a number.
-    if (!db)
-        throw EDatabaseError(0, QStringLiteral("Tidak ada koneksi database"));
+    // Without a connection there is no number, and an empty one would let a save go on.
+    db = ModuleOr(db);
     const QVariantList out = db->CallProc(QStringLiteral("sp_kode"), {Quote(kindName)}, 1);
     return out.isEmpty() || out.first().isNull() ? QString() : out.first().toString();
 }

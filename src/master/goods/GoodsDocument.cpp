@@ -473,22 +473,14 @@ bool onTheCard(TKvDB* db, const QString& kodebarang) {
                .toInt() != 0;
 }
 
-TKvDB* moduleOr(TKvDB* db) {
-    if (!db)
-        db = TKvDB::instance();
-    if (!db)
-        throw EDatabaseError(0, QStringLiteral("Tidak ada koneksi database"));
-    return db;
-}
-
 } // namespace
 
 QString TGoodsDocument::DeleteRefusal(const QString& kodebarang, TKvDB* db) {
-    return onTheCard(moduleOr(db), kodebarang) ? QString::fromUtf8(OnTheCard) : QString();
+    return onTheCard(ModuleOr(db), kodebarang) ? QString::fromUtf8(OnTheCard) : QString();
 }
 
 void TGoodsDocument::DeleteGoods(const QString& kodebarang, TKvDB* db) {
-    db = moduleOr(db);
+    db = ModuleOr(db);
     try {
         RunInTransaction(db, [&] {
             // Under the goods lock every stock writer takes first: no document can post it now.

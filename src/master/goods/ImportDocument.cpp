@@ -38,10 +38,7 @@ TImportDocument::TImportDocument(TKvDB* db, const QString& table, const QList<TI
 }
 
 TKvDB* TImportDocument::db() const {
-    TKvDB* db = m_db ? m_db : TKvDB::instance();
-    if (!db)
-        throw EDatabaseError(0, QStringLiteral("Tidak ada koneksi database"));
-    return db;
+    return ModuleOr(m_db);
 }
 
 void TImportDocument::ReadPrimaryKey() {
