@@ -4,6 +4,7 @@
 #include "DataBarang.h"
 #include "DataGudang.h"
 #include "DataJabatan.h"
+#include "DataJual.h"
 #include "DataKaryawan.h"
 #include "DataKategoriBarang.h"
 #include "DataMerk.h"
@@ -50,6 +51,8 @@ TShowRoutine MenuShowRoutine(int menuId) {
         return ShowDataBarang;
     case TfrmSettingProgram::MenuId:
         return ShowSettingProgram;
+    case TfrmDataJual::MenuId:
+        return ShowDataJual;
     default:
         return {};
     }

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "KvLineGrid.h"
+#include "TransaksiForm.h"
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QToolButton;
+class TJualDocument;
+class TKvNumberEdit;
+
+// "Penjualan": a sales invoice to a registered customer, entered or changed (while unposted)
+// over its document object. The sales register opens it with ShowEntry (no number: a new
+// invoice); after a save it empties itself for the next invoice.
+class TfrmJualBarang : public TfrmTransaksi {
+    Q_OBJECT
+public:
+    static constexpr int MenuId = 22;
+
+    explicit TfrmJualBarang(QWidget* parent = nullptr);
+    ~TfrmJualBarang() override;
+
+    TJualDocument* document() const { return m_doc; }
+
+    // --- header -------------------------------------------------------------------------
+    QCheckBox* chkKosong = nullptr;
+    QLineEdit* edtNoFaktur = nullptr;
+    QDateEdit* dtpTglJual = nullptr;
+    QLineEdit* edtKaryawan = nullptr;
+    QToolButton* btnCariKaryawan = nullptr;
+    QLineEdit* edtPenyimpanan = nullptr;
+    QToolButton* btnCariPenyimpanan = nullptr;
+    QLineEdit* edtPelanggan = nullptr;
+    QToolButton* btnCariPelanggan = nullptr;
+    QLineEdit* edtAlamat = nullptr;
+    QLineEdit* edtTermin = nullptr;
+    QToolButton* btnCariTermin = nullptr;
+    QDateEdit* dtpTglJatuhTempo = nullptr;
+    TKvNumberEdit* edtTotal = nullptr;
+
+    // --- lines --------------------------------------------------------------------------
+    TKvLineGrid* dbgTemp = nullptr;
+
+    // --- summary ------------------------------------------------------------------------
+    QPlainTextEdit* Memo = nullptr;
+    QLabel* lblHint = nullptr;
+    QCheckBox* chkCetakNota = nullptr;
+    QCheckBox* chkCetakSuratJalan = nullptr;
+    TKvNumberEdit* edtSubTotal = nullptr;
+    TKvNumberEdit* edtDiskPersen = nullptr;
+    TKvNumberEdit* edtDiskNominal = nullptr;
+    TKvNumberEdit* edtDiskNilai = nullptr;
+    QLineEdit* edtDiskonABC = nullptr;
+    QToolButton* btnDiskonABC = nullptr;
+    TKvNumberEdit* edtDiskonABCNominal = nullptr;
+    TKvNumberEdit* edtPersenPajak = nullptr;
+    TKvNumberEdit* edtPajakNominal = nullptr;
+
+    // The pickers (what their buttons, Enter on a changed name and F4 run).
+    void CariPelanggan();
+    void CariKaryawan();
+    void CariPenyimpanan();
+    void CariTermin();
+    // The goods search for the grid's row (a line, or the blank row for a new line).
+    void CariBarang(int row);
+    void DiskonABCLine(int row);
+    void DiskonABCDocument();
+    // "Simpan": the save, then the invoice and the delivery note when ticked.
+    void Simpan();
+
+protected:
+    void CommitPendingInput() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildHeader(QWidget* parent);
+    void buildGrid(QWidget* parent);
+    void buildSummary(QWidget* parent);
+    void clearForm();
+    void load(const QString& nonota);
+    void showHeader();
+    void showTotals();
+    void applyDocumentDiscounts();
+    void typedCode(int row, const QString& kode);
+    void editLine(int row, const QString& field, const QVariant& value);
+    void requireForLookup(bool warehouse);
+    int nourutAt(int row) const;
+    void focusCell(int nourut, const QString& field);
+    void print(const QString& nonota);
+
+    TJualDocument* m_doc = nullptr;
+    bool m_showing = false; // the controls are being filled from the document
+};
