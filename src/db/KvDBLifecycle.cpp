@@ -367,6 +367,7 @@ QList<TOwnIndex> OwnIndexes() {
          QStringLiteral("`kodebarang`, `idgudang`, `stok_in`, `stok_out`")},
         {QStringLiteral("kartu_stok"), QStringLiteral("kodetransaksi"),
          QStringLiteral("`kodetransaksi`, `jenistransaksi`")},
+        {QStringLiteral("kartu_stok"), QStringLiteral("tanggal"), QStringLiteral("`tanggal`")},
     };
     for (const char* table : {"beli", "jual", "lapkasir", "mutasistok", "pembayaran", "penerimaan",
                               "returbeli", "returjual", "stoktaking"})

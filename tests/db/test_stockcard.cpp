@@ -181,7 +181,7 @@ TEST_F(StockCard, TransferMovesAtTheCurrentCostPrice) {
                                                   "2/1 MT01 k3 in 4@10 out 0@0 saldo 40"}));
     EXPECT_EQ(goodsCard("B0000002"),
               (QStringList{"1/1 MT01 k3 in 0@0 out 1@0 saldo 0", "2/1 MT01 k3 in 1@0 out 0@0 saldo 0"}));
-    EXPECT_EQ(kept(), "B0000001/1") << "a transfer registers no warehouse";
+    EXPECT_EQ(kept(), "B0000001/1 B0000001/2 B0000002/2") << "the destination keeps the goods";
 }
 
 // Both exchange procedures, whose directions are mirror images: posting the give-back and

@@ -111,8 +111,14 @@ BEGIN
         -- entered with the purchase is in the unit of that price row and is not converted.
         INSERT IGNORE INTO barang_harga (kodebarang, idharga, hargajual, idsatuan)
         VALUES (v_kodebarang, 1, v_hargajual, v_idsatuan);
-        UPDATE barang SET hargapokok = v_harga WHERE kodebarang = v_kodebarang;
-        UPDATE barang_harga SET hargajual = v_hargajual WHERE kodebarang = v_kodebarang AND idharga = 1;
+        -- The prices are the latest purchase's: an older purchase posted again (corrected,
+        -- re-posted) must not overwrite what a newer one set.
+        IF NOT EXISTS (SELECT 1 FROM belidetail d2 JOIN beli b2 ON b2.nofaktur = d2.nofaktur
+                        WHERE d2.kodebarang = v_kodebarang AND b2.posting = 1 AND d2.nofaktur <> v_nomor
+                          AND (b2.tanggal > v_tanggal OR (b2.tanggal = v_tanggal AND b2.nofaktur > v_nomor))) THEN
+            UPDATE barang SET hargapokok = v_harga WHERE kodebarang = v_kodebarang;
+            UPDATE barang_harga SET hargajual = v_hargajual WHERE kodebarang = v_kodebarang AND idharga = 1;
+        END IF;
     END LOOP;
     CLOSE c_baris;
 END$$
@@ -266,6 +272,8 @@ BEGIN
                                 stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
         VALUES (v_kodebarang, v_tujuan, v_nourut, v_nomor, v_tanggal, v_qty, v_harga,
                 0, 0, 3, v_qty * v_harga, v_iduser);
+        -- The destination now keeps the goods: it is listed there and offered by its picks.
+        INSERT IGNORE INTO barang_stok (kodebarang, idgudang) VALUES (v_kodebarang, v_tujuan);
     END LOOP;
     CLOSE c_baris;
 END$$
@@ -668,9 +676,26 @@ BEGIN
                 v_out, v_harga_out, 4, (v_in + v_out) * COALESCE(v_harga, 0), v_iduser);
 
         INSERT IGNORE INTO barang_stok (kodebarang, idgudang) VALUES (v_kodebarang, v_idgudang);
-        -- The adjustment price is a selling price; a line without one keeps the goods' price.
+        -- The adjustment price is a selling price per base unit; tier 1 keeps its own unit (a box
+        -- is priced per box). An unchanged price is left exactly as it was: a box of 11000 read as
+        -- 916.6667 a piece would come back as 11000.0004. A line without a price keeps the goods'.
         IF v_harga IS NOT NULL THEN
-            UPDATE barang_harga SET hargajual = v_harga WHERE kodebarang = v_kodebarang AND idharga = 1;
+            UPDATE barang_harga h
+               SET h.hargajual = v_harga * COALESCE((SELECT IF(s.jumlahkonv * s.jumlahasli > 0,
+                                                              s.jumlahkonv * s.jumlahasli, NULL)
+                                                       FROM barang g
+                                                       JOIN barang_satuan s ON s.kodebarang = g.kodebarang
+                                                        AND s.idsatuan_konv = h.idsatuan
+                                                      WHERE g.kodebarang = h.kodebarang
+                                                        AND NOT (g.idsatuan <=> h.idsatuan)), 1)
+             WHERE h.kodebarang = v_kodebarang AND h.idharga = 1
+               AND NOT (ROUND(h.hargajual / COALESCE((SELECT IF(s.jumlahkonv * s.jumlahasli > 0,
+                                                               s.jumlahkonv * s.jumlahasli, NULL)
+                                                        FROM barang g
+                                                        JOIN barang_satuan s ON s.kodebarang = g.kodebarang
+                                                         AND s.idsatuan_konv = h.idsatuan
+                                                       WHERE g.kodebarang = h.kodebarang
+                                                         AND NOT (g.idsatuan <=> h.idsatuan)), 1), 4) <=> v_harga);
         END IF;
     END LOOP;
     CLOSE c_baris;

@@ -253,6 +253,9 @@ CREATE TABLE `kartu_stok` (
   -- Stock on hand is summed over a goods' rows (per warehouse too); the sums read this
   -- index alone instead of the whole rows.
   KEY `stok_barang` (`kodebarang`, `idgudang`, `stok_in`, `stok_out`),
+  -- The stock card viewer reads a period of the card, and stock as at a day is the stock on
+  -- hand less what moved after it.
+  KEY `tanggal` (`tanggal`),
   CONSTRAINT `kartu_stok_fk` FOREIGN KEY (`kodebarang`) REFERENCES `barang` (`kodebarang`) ON UPDATE CASCADE,
   CONSTRAINT `kartu_stok_fk_new` FOREIGN KEY (`jenistransaksi`) REFERENCES `jenistransaksi` (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
