@@ -10,14 +10,17 @@
 #include "KvMessages.h"
 #include "KvNumberText.h"
 #include "KvNumbering.h"
+#include "KvPosSettings.h"
 #include "TypeUnit.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QImageWriter>
@@ -28,12 +31,15 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -237,6 +243,7 @@ TfrmSettingProgram::TfrmSettingProgram(QWidget* parent) : TfrmDialog(parent) {
     data->addWidget(pgcSetting);
     buildPerusahaan();
     buildNota();
+    buildPOS();
 
     connect(btnOK, &QPushButton::clicked, this, [this] { RunCommand([this] { Simpan(); }); });
 
@@ -414,6 +421,106 @@ void TfrmSettingProgram::buildNota() {
             });
 }
 
+void TfrmSettingProgram::buildPOS() {
+    tsPOS = new QWidget(pgcSetting);
+    tsPOS->setObjectName(QStringLiteral("tsPOS"));
+    pgcSetting->addTab(tsPOS, QStringLiteral("POS"));
+    auto* page = new QGridLayout(tsPOS);
+    page->setContentsMargins(10, 10, 10, 10);
+    page->setHorizontalSpacing(14);
+
+    chkLabelTimbangan = new QCheckBox(QStringLiteral("Baca label timbangan (EAN-13)"), tsPOS);
+    chkLabelTimbangan->setObjectName(QStringLiteral("chkLabelTimbangan"));
+    chkLabelTimbangan->setToolTip(
+        QStringLiteral("Kode dari timbangan: awalan, kode barang, berat atau harga, "
+                       "angka pemeriksa"));
+    auto* prefixValidator =
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), tsPOS);
+    edtAwalanDari = lineEdit(tsPOS, "edtAwalanDari");
+    edtAwalanSampai = lineEdit(tsPOS, "edtAwalanSampai");
+    for (QLineEdit* e : {edtAwalanDari, edtAwalanSampai}) {
+        e->setValidator(prefixValidator);
+        e->setMaxLength(3);
+        e->setMaximumWidth(60);
+    }
+    auto* prefixes = new QHBoxLayout;
+    prefixes->setSpacing(8);
+    prefixes->addWidget(edtAwalanDari);
+    prefixes->addWidget(new QLabel(QStringLiteral("s/d"), tsPOS));
+    prefixes->addWidget(edtAwalanSampai);
+    prefixes->addStretch(1);
+    const auto digits = [this](const char* name) {
+        auto* spin = new QSpinBox(tsPOS);
+        spin->setObjectName(QLatin1String(name));
+        spin->setRange(1, 11);
+        spin->setMaximumWidth(60);
+        return spin;
+    };
+    spnDigitKode = digits("spnDigitKode");
+    spnDigitNilai = digits("spnDigitNilai");
+    cbbNilaiLabel = new QComboBox(tsPOS);
+    cbbNilaiLabel->setObjectName(QStringLiteral("cbbNilaiLabel"));
+    cbbNilaiLabel->addItems({QStringLiteral("Berat (gram)"), QStringLiteral("Harga")});
+    edtPrinterLaci = lineEdit(tsPOS, "edtPrinterLaci");
+    edtPrinterLaci->setMaxLength(127);
+    edtPrinterLaci->setPlaceholderText(QStringLiteral("kosong: tanpa laci kas"));
+    edtPrinterLaci->setToolTip(QStringLiteral("Nama antrean printer struk yang terhubung ke laci kas"));
+    edtKodeLaci = lineEdit(tsPOS, "edtKodeLaci");
+    edtKodeLaci->setToolTip(QStringLiteral("Angka 0 sampai 255 dipisah spasi; umumnya 27 112 0 25 250"));
+
+    page->addWidget(chkLabelTimbangan, 0, 0, 1, 2);
+    const struct {
+        const char* caption;
+        QWidget* input;
+        QLayout* layout;
+    } rows[] = {{"Awalan label", edtAwalanDari, prefixes},     {"Digit kode barang", spnDigitKode, nullptr},
+                {"Digit nilai", spnDigitNilai, nullptr},       {"Nilai label", cbbNilaiLabel, nullptr},
+                {"Printer laci kas", edtPrinterLaci, nullptr}, {"Kode pembuka laci", edtKodeLaci, nullptr}};
+    int line = 1;
+    for (const auto& row : rows) {
+        auto* label = new QLabel(QString::fromLatin1(row.caption), tsPOS);
+        label->setBuddy(row.input);
+        page->addWidget(label, line, 0);
+        if (row.layout)
+            page->addLayout(row.layout, line, 1);
+        else
+            page->addWidget(row.input, line, 1, Qt::AlignLeft);
+        ++line;
+    }
+    edtPrinterLaci->setMinimumWidth(220);
+    edtKodeLaci->setMinimumWidth(220);
+    page->setColumnStretch(1, 1);
+    page->setRowStretch(line, 1);
+}
+
+TPosSettings TfrmSettingProgram::posSettings() {
+    TPosSettings s;
+    s.scale.enabled = chkLabelTimbangan->isChecked();
+    s.scale.prefixFrom = edtAwalanDari->text().trimmed();
+    s.scale.prefixTo = edtAwalanSampai->text().trimmed();
+    s.scale.codeDigits = spnDigitKode->value();
+    s.scale.valueDigits = spnDigitNilai->value();
+    s.scale.weight = cbbNilaiLabel->currentIndex() == 0;
+    s.drawer.printer = edtPrinterLaci->text().trimmed();
+    const std::optional<QByteArray> kick = ParseKickText(edtKodeLaci->text());
+    const auto refuse = [this](QWidget* input, const QString& message) {
+        pgcSetting->setCurrentWidget(tsPOS);
+        input->setFocus();
+        RaiseError(message);
+    };
+    if (!kick)
+        refuse(edtKodeLaci,
+               QStringLiteral("Kode pembuka laci harus berupa angka 0 sampai 255, dipisah spasi"));
+    s.drawer.kick = *kick;
+    QString problem = CheckScaleLabelSettings(s.scale);
+    if (!problem.isEmpty())
+        refuse(edtAwalanDari, problem);
+    problem = CheckCashDrawerSettings(s.drawer);
+    if (!problem.isEmpty())
+        refuse(edtPrinterLaci, problem);
+    return s;
+}
+
 void TfrmSettingProgram::LoadProfile() {
     pgcSetting->setCurrentWidget(tsPerusahaan);
     LoadCompanyProfile();
@@ -424,6 +531,15 @@ void TfrmSettingProgram::LoadProfile() {
     edtFaxKantor->setText(profile.Company[cpFax]);
     chkFormatSistem->setChecked(profile.Numeric[snFormatSistem] != 0);
     chkMenuSederhana->setChecked(profile.Numeric[snMenuSederhana] != 0);
+    const TPosSettings pos = LoadPosSettings();
+    chkLabelTimbangan->setChecked(pos.scale.enabled);
+    edtAwalanDari->setText(pos.scale.prefixFrom);
+    edtAwalanSampai->setText(pos.scale.prefixTo);
+    spnDigitKode->setValue(pos.scale.codeDigits);
+    spnDigitNilai->setValue(pos.scale.valueDigits);
+    cbbNilaiLabel->setCurrentIndex(pos.scale.weight ? 0 : 1);
+    edtPrinterLaci->setText(pos.drawer.printer);
+    edtKodeLaci->setText(KickText(pos.drawer.kick));
     QByteArray jpeg;
     // A stored logo in another format still shows; it is stored as JPEG on the next OK.
     const QImage picture =
@@ -474,6 +590,7 @@ void TfrmSettingProgram::setLogo(const QImage& picture, const QByteArray& jpeg) 
 void TfrmSettingProgram::Simpan() {
     RequireInput(edtNamaKantor, QStringLiteral("Nama perusahaan"));
     RequireInput(mmoAlamatKantor, QStringLiteral("Alamat Kantor"));
+    const TPosSettings pos = posSettings();
     // A prefix typed but not yet written would be lost with the dialog.
     postNota();
 
@@ -489,7 +606,11 @@ void TfrmSettingProgram::Simpan() {
             m_logo.isNull() ? QByteArray() : (m_logoJpeg.isEmpty() ? encodeJpeg(m_logo) : m_logoJpeg);
         profile.Numeric[snFormatSistem] = chkFormatSistem->isChecked() ? 1 : 0;
         profile.Numeric[snMenuSederhana] = chkMenuSederhana->isChecked() ? 1 : 0;
+        // One transaction: the till never reads half of what OK stored.
+        TKvTransaction tx(ModuleOr(nullptr));
         SaveCompanyProfile();
+        SavePosSettings(pos);
+        tx.commit();
         ApplyNumberLocale(chkFormatSistem->isChecked());
     } catch (const std::exception& e) {
         // Reports keep printing what is stored.

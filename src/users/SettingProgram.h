@@ -6,18 +6,22 @@
 #include <QImage>
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 class QTabWidget;
 class QTableView;
 class TKvDataset;
 class TKvDatasetModel;
+struct TPosSettings;
 
 // "Setting Program": the company profile printed on every report and receipt (name, address,
-// phone, fax, logo) and the prefixes of the document numbers.
+// phone, fax, logo), the prefixes of the document numbers, and the till's scale labels and cash
+// drawer.
 class TfrmSettingProgram : public TfrmDialog {
     Q_OBJECT
 public:
@@ -30,6 +34,7 @@ public:
     QTabWidget* pgcSetting = nullptr;
     QWidget* tsPerusahaan = nullptr;
     QWidget* tsNota = nullptr;
+    QWidget* tsPOS = nullptr;
 
     QLineEdit* edtNamaKantor = nullptr;
     QPlainTextEdit* mmoAlamatKantor = nullptr; // Enter moves on instead of breaking the line
@@ -45,6 +50,16 @@ public:
     TKvDataset* qryNota = nullptr; // tempnomor; only prefix is edited
     TKvDatasetModel* dsNota = nullptr;
     QTableView* dbgNota = nullptr;
+
+    // The "POS" page: how scale labels are read and where the cash drawer hangs.
+    QCheckBox* chkLabelTimbangan = nullptr;
+    QLineEdit* edtAwalanDari = nullptr;
+    QLineEdit* edtAwalanSampai = nullptr;
+    QSpinBox* spnDigitKode = nullptr;
+    QSpinBox* spnDigitNilai = nullptr;
+    QComboBox* cbbNilaiLabel = nullptr;  // "Berat (gram)" or "Harga"
+    QLineEdit* edtPrinterLaci = nullptr; // print queue; empty: no drawer
+    QLineEdit* edtKodeLaci = nullptr;    // the kick bytes as decimal numbers
 
     // Re-reads the stored profile into memory and fills the inputs and the logo from it.
     void LoadProfile();
@@ -67,6 +82,10 @@ protected:
 private:
     void buildPerusahaan();
     void buildNota();
+    void buildPOS();
+    // The "POS" page's settings; on an input that cannot be used, that input is focused and
+    // EKvError says why.
+    TPosSettings posSettings();
     void setLogo(const QImage& picture, const QByteArray& jpeg);
     // Hands a prefix still in the grid's editor to qryNota.
     void commitNotaEditor();

@@ -9,12 +9,15 @@
 #include "KvDatasetModel.h"
 #include "KvMessages.h"
 #include "KvNumbering.h"
+#include "KvPosSettings.h"
 #include "ListScreenDriver.h"
 #include "PrintQt.h"
 #include "TestServer.h"
 #include "TypeUnit.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -24,6 +27,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -359,6 +363,95 @@ TEST_F(SettingProgramTest, AFailedSaveLeavesTheDialogOpenAndTheProfileAsStored) 
     EXPECT_TRUE(CompanyProfile().Logo.isEmpty());
     EXPECT_TRUE(QString::fromUtf8(stored("company")).contains(QStringLiteral("Toko Lama")));
     EXPECT_TRUE(stored("logo").isEmpty());
+}
+
+TEST_F(SettingProgramTest, TheTillsScaleLabelsAndCashDrawerAreStoredAndShownAgain) {
+    withDialog([](TfrmSettingProgram* dlg) {
+        EXPECT_EQ(dlg->pgcSetting->tabText(2), QStringLiteral("POS"));
+        // Nothing stored yet: the usual layout of a label scale and no drawer.
+        EXPECT_TRUE(dlg->chkLabelTimbangan->isChecked());
+        EXPECT_EQ(dlg->edtAwalanDari->text(), QStringLiteral("20"));
+        EXPECT_EQ(dlg->edtAwalanSampai->text(), QStringLiteral("29"));
+        EXPECT_EQ(dlg->spnDigitKode->value(), 5);
+        EXPECT_EQ(dlg->spnDigitNilai->value(), 5);
+        EXPECT_EQ(dlg->cbbNilaiLabel->currentText(), QStringLiteral("Berat (gram)"));
+        EXPECT_TRUE(dlg->edtPrinterLaci->text().isEmpty());
+        EXPECT_EQ(dlg->edtKodeLaci->text(), QStringLiteral("27 112 0 25 250"));
+
+        dlg->edtNamaKantor->setText(QStringLiteral("Toko"));
+        dlg->mmoAlamatKantor->setPlainText(QStringLiteral("Jl. Mawar 1"));
+        dlg->pgcSetting->setCurrentWidget(dlg->tsPOS);
+        dlg->edtAwalanDari->setText(QStringLiteral("23"));
+        dlg->edtAwalanSampai->setText(QStringLiteral("24"));
+        dlg->spnDigitKode->setValue(4);
+        dlg->cbbNilaiLabel->setCurrentIndex(1);
+        dlg->edtPrinterLaci->setText(QStringLiteral(" EpsonTM "));
+        dlg->edtKodeLaci->setText(QStringLiteral("27 112 1 50 250"));
+        dlg->btnOK->click();
+        EXPECT_FALSE(dlg->isVisible());
+    });
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+    const TPosSettings read = LoadPosSettings(db());
+    EXPECT_EQ(read.scale.prefixFrom, QStringLiteral("23"));
+    EXPECT_EQ(read.scale.prefixTo, QStringLiteral("24"));
+    EXPECT_EQ(read.scale.codeDigits, 4);
+    EXPECT_FALSE(read.scale.weight);
+    EXPECT_EQ(read.drawer.printer, QStringLiteral("EpsonTM"));
+    EXPECT_EQ(read.drawer.kick, QByteArray("\x1b\x70\x01\x32\xfa", 5));
+
+    withDialog([](TfrmSettingProgram* dlg) {
+        EXPECT_EQ(dlg->edtAwalanDari->text(), QStringLiteral("23"));
+        EXPECT_EQ(dlg->cbbNilaiLabel->currentText(), QStringLiteral("Harga"));
+        EXPECT_EQ(dlg->edtPrinterLaci->text(), QStringLiteral("EpsonTM"));
+        EXPECT_EQ(dlg->edtKodeLaci->text(), QStringLiteral("27 112 1 50 250"));
+        dlg->btnBatal->click();
+    });
+}
+
+TEST_F(SettingProgramTest, UnusableTillSettingsAreRefusedAndNothingIsStored) {
+    struct Case {
+        const char* what;
+        void (*type)(TfrmSettingProgram*);
+        const char* focus;
+        QString message;
+    };
+    const Case cases[] = {
+        {"kick byte above 255",
+         [](TfrmSettingProgram* d) { d->edtKodeLaci->setText(QStringLiteral("27 112 300")); }, "edtKodeLaci",
+         QStringLiteral("Kode pembuka laci harus berupa angka 0 sampai 255, dipisah spasi")},
+        {"no kick bytes", [](TfrmSettingProgram* d) { d->edtKodeLaci->clear(); }, "edtKodeLaci",
+         QStringLiteral("Kode pembuka laci harus berupa angka 0 sampai 255, dipisah spasi")},
+        {"prefixes of different length",
+         [](TfrmSettingProgram* d) { d->edtAwalanDari->setText(QStringLiteral("2")); }, "edtAwalanDari",
+         QStringLiteral("Awalan label timbangan harus 1 sampai 3 angka, sama panjang")},
+        {"too many digits",
+         [](TfrmSettingProgram* d) {
+             d->spnDigitKode->setValue(6);
+             d->spnDigitNilai->setValue(5);
+         },
+         "edtAwalanDari",
+         QStringLiteral("Awalan, digit kode barang dan digit nilai label timbangan melebihi 12 digit")},
+        {"blank inside the queue name",
+         [](TfrmSettingProgram* d) { d->edtPrinterLaci->setText(QStringLiteral("Laci Kasir")); },
+         "edtPrinterLaci", QStringLiteral("Nama printer laci tidak boleh berisi spasi, \"/\" atau \"#\"")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        withDialog([&c](TfrmSettingProgram* dlg) {
+            dlg->edtNamaKantor->setText(QStringLiteral("Toko"));
+            dlg->mmoAlamatKantor->setPlainText(QStringLiteral("Jl. Mawar 1"));
+            c.type(dlg);
+            dlg->btnOK->click();
+            EXPECT_TRUE(dlg->isVisible());
+            EXPECT_EQ(dlg->pgcSetting->currentWidget(), dlg->tsPOS);
+            ASSERT_NE(focused(), nullptr);
+            EXPECT_EQ(focused()->objectName(), QLatin1String(c.focus));
+            dlg->btnBatal->click();
+        });
+        EXPECT_EQ(messages.texts(), QStringList{c.message});
+        EXPECT_EQ(scalar(QStringLiteral("select count(*) from `setting`")), QStringLiteral("0"));
+    }
 }
 
 TEST_F(SettingProgramTest, MissingNumberingRowsExistBeforeTheGridShows) {
