@@ -283,6 +283,7 @@ EMPLOYEES = [  # nik, NIK KTP, name, sex, address, phone, position, birthplace, 
 ]
 # Base users and the employees behind them: the cashier screen needs one to open.
 USER_EMPLOYEE = {1: 1, 2: 2}
+MENU_COUNT = 30  # menu ids 1..30, as the program's menu table
 STOCK_COUNT_EMPLOYEE = 4  # Agus, the storeman, counted the opening stock
 
 CUSTOMERS = [  # code (NIK), name, sex, address, phone, occupation, tier, credit limit
@@ -481,6 +482,14 @@ def main():
     w("")
     for user, employee in sorted(USER_EMPLOYEE.items()):
         w("UPDATE `user` SET `idkaryawan` = %d WHERE `iduser` = %d;" % (employee, user))
+    w("COMMIT;")
+    w("")
+    # Emptying removed every right: the administrator gets all menus back and the cashier level
+    # the till (menu 20), so that both base users can ring up a sale in the demo shop at once.
+    rights = ["(1, %d, 1, 1, 1, 1, 1)" % m for m in range(1, MENU_COUNT + 1)] + ["(2, 20, 1, 1, 1, 1, 1)"]
+    w("INSERT INTO `user_hakakses` (`idlevel`, `idmenu`, `status`, `tambah`, `ubah`, `hapus`, `cetak`) VALUES")
+    w(",\n".join("  " + r for r in rights))
+    w("  ON DUPLICATE KEY UPDATE `status` = 1, `tambah` = 1, `ubah` = 1, `hapus` = 1, `cetak` = 1;")
     w("COMMIT;")
     w("")
     w("INSERT INTO `pelanggan` (`idpelanggan`, `noktp`, `nama`, `jeniskelamin`, `alamat`, `telp`, `pekerjaan`,")

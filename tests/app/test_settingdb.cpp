@@ -246,7 +246,12 @@ TEST_F(SettingDBTest, CreateFillAndSaveANewDatabase) {
                                ftInteger)
                   .toInt(),
               2);
-    EXPECT_EQ(m_db->OpenScalar(QStringLiteral("select count(*) from user_hakakses"), ftInteger).toInt(), 0);
+    // The sample shop's cashier level may use the till.
+    EXPECT_EQ(m_db->OpenScalar(QStringLiteral("select count(*) from user_hakakses where idlevel = 2 and idmenu = 20"
+                                              " and status = 1"),
+                               ftInteger)
+                  .toInt(),
+              1);
 
     // "Simpan" stores the settings, gives the administrators their rights back and closes.
     messages.clear();

@@ -90,7 +90,7 @@ TEST_F(SampleData, EmptyingLeavesOnlyTheBaseRows) {
         "INSERT INTO penerimaan (idpenerimaan) VALUES ('PP0000001');"
         "INSERT INTO penerimaan_penyelesaian (idpenerimaan, nourut) VALUES ('PP0000001', 1);"
         "INSERT INTO penerimaan_terbayar (idpenerimaan, nourut) VALUES ('PP0000001', 1);"
-        "INSERT INTO user_hakakses (idlevel, idmenu) VALUES (1, 1);"
+        "INSERT IGNORE INTO user_hakakses (idlevel, idmenu) VALUES (1, 1);"
         "INSERT INTO returjual (noreturjual) VALUES ('RJ0000001');"
         "INSERT INTO lapkasir (iduser) VALUES (2);"
         "SET FOREIGN_KEY_CHECKS=1;");
@@ -279,6 +279,12 @@ TEST_F(SampleData, BaseUsersCanOpenTheCashierScreen) {
     EXPECT_EQ(rowsOf("SELECT u.uname FROM `user` u LEFT JOIN karyawan k ON k.idkaryawan = u.idkaryawan"
                      " WHERE k.idkaryawan IS NULL"),
               QStringList());
+    // Emptying drops every right; the filled shop must not leave the till to nobody.
+    EXPECT_EQ(
+        rowsOf("SELECT u.uname FROM `user` u JOIN user_hakakses h ON h.idlevel = u.idlevel AND h.idmenu = 20"
+               " WHERE h.status = 1 AND h.tambah = 1 AND h.ubah = 1 AND h.hapus = 1 AND h.cetak = 1"
+               " ORDER BY u.iduser"),
+        QStringList({"admin", "kasir"}));
 }
 
 TEST_F(SampleData, FillingAgainGivesTheSameShop) {
