@@ -53,6 +53,9 @@ TfrmDataSupplier::TfrmDataSupplier(QWidget* parent)
     RequireOnSave(memAlamat, QStringLiteral("Alamat"));
     RequireOnSave(edtHPPenanggungJawab, QStringLiteral("HP Penanggung Jawab"));
     RequireOnSave(edtTelp, QStringLiteral("Telp Supplier"));
+    // Purchases and payments name their supplier without a foreign key.
+    SetReferences({{QStringLiteral("beli"), QStringLiteral("idsupplier")},
+                   {QStringLiteral("pembayaran"), QStringLiteral("idsupplier")}});
 
     _Import = new QAction(KvGlyph(1), QStringLiteral("Import"), this);
     _Import->setObjectName(QStringLiteral("_Import"));
