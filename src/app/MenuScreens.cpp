@@ -1,20 +1,27 @@
 #include "MenuScreens.h"
 
+#include "AktifitasBarang.h"
 #include "DataBank.h"
 #include "DataBarang.h"
+#include "DataBeli.h"
 #include "DataGudang.h"
 #include "DataJabatan.h"
 #include "DataJual.h"
 #include "DataKaryawan.h"
 #include "DataKategoriBarang.h"
 #include "DataMerk.h"
+#include "DataMutasi.h"
 #include "DataPelanggan.h"
+#include "DataPenyesuaian.h"
 #include "DataSatuan.h"
 #include "DataSupplier.h"
 #include "DataTermin.h"
 #include "DataTipe.h"
 #include "DataUser.h"
 #include "DataUserLevel.h"
+#include "KartuStok.h"
+#include "LapStok.h"
+#include "PenjualanPOS.h"
 #include "SettingProgram.h"
 
 // Each screen adds one line to the switch: `case <menu id>: return <its show routine>;`. Its
@@ -51,8 +58,22 @@ TShowRoutine MenuShowRoutine(int menuId) {
         return ShowDataBarang;
     case TfrmSettingProgram::MenuId:
         return ShowSettingProgram;
+    case TfrmPenjualanPOS::MenuId:
+        return ShowPenjualanPOS;
     case TfrmDataJual::MenuId:
         return ShowDataJual;
+    case TfrmDataBeli::MenuId:
+        return ShowDataBeli;
+    case TfrmAktifitasBarang::MenuId:
+        return ShowAktifitasBarang;
+    case TfrmKartuStok::MenuId:
+        return ShowKartuStok;
+    case TfrmLaporanStok::MenuId:
+        return ShowLaporanStok;
+    case TfrmDataPenyesuaianStok::MenuId:
+        return ShowDataPenyesuaianStok;
+    case TfrmDataMutasiBarang::MenuId:
+        return ShowDataMutasiBarang;
     default:
         return {};
     }

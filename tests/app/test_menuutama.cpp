@@ -351,6 +351,9 @@ TEST_F(MenuUtamaTest, JabatanOpensAsTheFirstRealListScreen) {
 TEST_F(MenuUtamaTest, ShortcutsWorkForHiddenButtonsAndGiveWayToTheActiveScreen) {
     m_window->setCompanyName([] { return QStringLiteral("Toko"); });
     m_window->setShowRoutine(5, probeRoutine(5));
+    // Ctrl+B must reach the purchase action without a register opening in front, which would
+    // take the Ctrl+P below for its own print.
+    m_window->setShowRoutine(21, {});
     startLoggedIn([] { logInAs(1, QStringLiteral("Administrator"), everything()); });
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
