@@ -1,5 +1,7 @@
 #include "KvDocument.h"
+#include "KvDocumentSupport.h"
 
+#include "DocumentCalc.h"
 #include "KvDBModule.h"
 #include "KvDataset.h"
 #include "KvExceptions.h"
@@ -20,14 +22,6 @@ QString inList(const QList<int>& kinds) {
     return texts.join(u", ");
 }
 
-std::unique_ptr<TKvDataset> openOn(TKvDB* db, const QString& sql) {
-    auto ds = std::make_unique<TKvDataset>(db);
-    ds->setReadOnly(true);
-    ds->setSQL(sql);
-    ds->open();
-    return ds;
-}
-
 void lockHeader(TKvDB* db, const TKvDocumentHeader& h) {
     QStringList columns{QStringLiteral("1")};
     if (!h.postingField.isEmpty())
@@ -35,7 +29,7 @@ void lockHeader(TKvDB* db, const TKvDocumentHeader& h) {
     const bool compareEdit = !h.editField.isEmpty() && h.loadedEdit.isValid();
     if (compareEdit)
         columns << h.editField;
-    const auto row = openOn(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 FOR UPDATE")
+    const auto row = OpenOn(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 FOR UPDATE")
                                     .arg(columns.join(u", "), h.table, h.keyField, Quote(h.key)));
     if (row->isEmpty())
         throw EKvError(QStringLiteral("Data tidak ditemukan"));
@@ -85,7 +79,7 @@ void LockGoods(TKvDB* db, QStringList kodebarang) {
 
 Decimal LockedStock(TKvDB* db, const QString& kodebarang, int idgudang) {
     const auto ds =
-        openOn(ModuleOr(db), QStringLiteral("SELECT COALESCE(SUM(stok_in - stok_out), 0) FROM kartu_stok"
+        OpenOn(ModuleOr(db), QStringLiteral("SELECT COALESCE(SUM(stok_in - stok_out), 0) FROM kartu_stok"
                                             " WHERE kodebarang = %1 AND idgudang = %2")
                                  .arg(Quote(kodebarang))
                                  .arg(idgudang));
@@ -94,7 +88,7 @@ Decimal LockedStock(TKvDB* db, const QString& kodebarang, int idgudang) {
 
 bool LockRow(TKvDB* db, const QString& table, const QString& keyField, const QString& key) {
     const auto ds =
-        openOn(ModuleOr(db),
+        OpenOn(ModuleOr(db),
                QStringLiteral("SELECT 1 FROM %1 WHERE %2 = %3 FOR UPDATE").arg(table, keyField, Quote(key)));
     return !ds->isEmpty();
 }
@@ -145,14 +139,14 @@ void CheckRemovalKeepsStock(TKvDB* db, const QString& key, const QList<int>& kin
     const QString rows = QStringLiteral("FROM kartu_stok WHERE kodetransaksi = %1 AND jenistransaksi IN (%2)")
                              .arg(Quote(key), inList(kinds));
     {
-        const auto goods = openOn(db, QStringLiteral("SELECT DISTINCT kodebarang ") + rows);
+        const auto goods = OpenOn(db, QStringLiteral("SELECT DISTINCT kodebarang ") + rows);
         QStringList keys;
         for (goods->first(); !goods->eof(); goods->next())
             keys << goods->field(0).asString();
         LockGoods(db, keys);
     }
     const auto effect =
-        openOn(db, QStringLiteral("SELECT d.kodebarang, d.idgudang, d.net,"
+        OpenOn(db, QStringLiteral("SELECT d.kodebarang, d.idgudang, d.net,"
                                   " (SELECT COALESCE(SUM(k.stok_in - k.stok_out), 0) FROM kartu_stok k"
                                   "   WHERE k.kodebarang = d.kodebarang AND k.idgudang = d.idgudang) AS stok,"
                                   " b.nama, g.asalgudang"
@@ -218,7 +212,7 @@ void UnpostDocumentGuarded(TKvDB* db, const TKvPostingDef& def, const QString& k
         const QString flag = QStringLiteral("%1 = 1").arg(def.postingField);
         if (!def.unpostCondition.isEmpty()) {
             const auto ds =
-                openOn(db, QStringLiteral("SELECT (%1) FROM %2 WHERE %3 = %4 AND %5")
+                OpenOn(db, QStringLiteral("SELECT (%1) FROM %2 WHERE %3 = %4 AND %5")
                                .arg(def.unpostCondition, def.table, def.keyField, Quote(key), flag));
             if (!ds->isEmpty() && ds->field(0).asInteger() == 0)
                 throw EKvError(def.unpostRefusal.isEmpty() ? ChangedByOtherMessage() : def.unpostRefusal);
@@ -239,7 +233,7 @@ void DeleteDocumentGuarded(TKvDB* db, const TKvPostingDef& def, const QString& k
     db = ModuleOr(db);
     RunInTransaction(db, [&] {
         const QString columns = def.postingField.isEmpty() ? QStringLiteral("1") : def.postingField;
-        const auto row = openOn(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 FOR UPDATE")
+        const auto row = OpenOn(db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = %4 FOR UPDATE")
                                         .arg(columns, def.table, def.keyField, Quote(key)));
         if (row->isEmpty() || (!def.postingField.isEmpty() && row->field(0).asInteger() != 0))
             throw EKvError(ChangedByOtherMessage());
@@ -251,4 +245,40 @@ void DeleteDocumentGuarded(TKvDB* db, const TKvPostingDef& def, const QString& k
                 QStringLiteral("DELETE FROM kartu_stok WHERE kodetransaksi = %1 AND jenistransaksi IN (%2)")
                     .arg(Quote(key), inList(def.cardKinds)));
     });
+}
+
+// --- helpers the document objects share -----------------------------------------------------
+
+QString IdSQL(const QVariant& id) {
+    if (!id.isValid() || id.isNull() || id.toString().trimmed().isEmpty())
+        return QStringLiteral("null");
+    bool ok = false;
+    const qint64 n = id.toLongLong(&ok);
+    if (!ok)
+        throw EKvError(QStringLiteral("'%1' bukan nomor data yang sah").arg(id.toString()));
+    return QString::number(n);
+}
+
+bool NoId(const QVariant& v) {
+    return !v.isValid() || v.isNull() || v.toLongLong() == 0;
+}
+
+std::unique_ptr<TKvDataset> OpenOn(TKvDB* db, const QString& sql) {
+    auto ds = std::make_unique<TKvDataset>(ModuleOr(db));
+    ds->setReadOnly(true);
+    ds->setSQL(sql);
+    ds->open();
+    return ds;
+}
+
+void CheckDiskonABC(const QString& notation, const QString& label) {
+    if (notation.trimmed().size() > DiskonABCMaxLength)
+        throw EKvError(
+            QStringLiteral("%1 tidak boleh lebih dari %2 karakter").arg(label).arg(DiskonABCMaxLength));
+    bool ok = true;
+    const TDiskonABC abc = ParseDiskonABC(notation, &ok);
+    if (!ok)
+        throw EKvError(QStringLiteral("%1 '%2' tidak sah (contoh: 10+5+2)").arg(label, notation));
+    for (const Decimal& part : {abc.a, abc.b, abc.c})
+        CheckPercent(part, label);
 }

@@ -115,7 +115,7 @@ void TfrmDataPenyesuaianStok::buildSortir() {
     cbTipePenyesuaian->setObjectName(QStringLiteral("cbTipePenyesuaian"));
     cbTipePenyesuaian->setEnabled(false);
     const auto kinds =
-        InvOpen(TKvDB::instance(), QStringLiteral("select id, tipe from stoktaking_tipe order by id"));
+        OpenOn(TKvDB::instance(), QStringLiteral("select id, tipe from stoktaking_tipe order by id"));
     for (kinds->first(); !kinds->eof(); kinds->next())
         cbTipePenyesuaian->addItem(kinds->field(1).asString(), kinds->field(0).value());
     cbTipePenyesuaian->setCurrentIndex(-1);

@@ -198,7 +198,7 @@ void TfrmPenyesuaianStok::clearForm() {
     // The kinds are read again: another workstation may have added one.
     m_showing = true;
     cbTipe->clear();
-    const auto kinds = InvOpen(db, QStringLiteral("select id, tipe from stoktaking_tipe order by id"));
+    const auto kinds = OpenOn(db, QStringLiteral("select id, tipe from stoktaking_tipe order by id"));
     for (kinds->first(); !kinds->eof(); kinds->next())
         cbTipe->addItem(kinds->field(1).asString(), kinds->field(0).value());
     m_showing = false;

@@ -10,31 +10,9 @@
 #include <QSet>
 #include <algorithm>
 
-std::unique_ptr<TKvDataset> InvOpen(TKvDB* db, const QString& sql) {
-    auto ds = std::make_unique<TKvDataset>(ModuleOr(db));
-    ds->setReadOnly(true);
-    ds->setSQL(sql);
-    ds->open();
-    return ds;
-}
-
-bool NoId(const QVariant& id) {
-    return !id.isValid() || id.isNull() || id.toString().trimmed().isEmpty() || id.toLongLong() == 0;
-}
-
-QString IdSQL(const QVariant& id) {
-    if (!id.isValid() || id.isNull() || id.toString().trimmed().isEmpty())
-        return QStringLiteral("null");
-    bool ok = false;
-    const qint64 n = id.toLongLong(&ok);
-    if (!ok)
-        throw EKvError(QStringLiteral("'%1' bukan nomor data yang sah").arg(id.toString()));
-    return QString::number(n);
-}
-
 QString GudangName(TKvDB* db, const QVariant& idgudang) {
     const auto ds =
-        InvOpen(db, QStringLiteral("SELECT asalgudang FROM gudang WHERE idgudang = ") + IdSQL(idgudang));
+        OpenOn(db, QStringLiteral("SELECT asalgudang FROM gudang WHERE idgudang = ") + IdSQL(idgudang));
     if (ds->isEmpty())
         throw EKvError(QStringLiteral("Gudang tidak ditemukan"));
     return ds->field(0).asString();
@@ -46,7 +24,7 @@ void CheckGoodsAndWarehousesExist(TKvDB* db, const QStringList& kodebarang, cons
         if (!k.isEmpty() && !goods.contains(Quote(k)))
             goods << Quote(k);
     if (!goods.isEmpty()) {
-        const auto ds = InvOpen(
+        const auto ds = OpenOn(
             db,
             QStringLiteral("SELECT kodebarang FROM barang WHERE kodebarang IN (%1)").arg(goods.join(u", ")));
         QSet<QString> found;
@@ -66,9 +44,9 @@ void CheckGoodsAndWarehousesExist(TKvDB* db, const QStringList& kodebarang, cons
         return;
     std::sort(ids.begin(), ids.end(),
               [](const QString& a, const QString& b) { return a.toLongLong() < b.toLongLong(); });
-    const auto ds = InvOpen(db, QStringLiteral("SELECT idgudang FROM gudang WHERE idgudang IN (%1)"
-                                               " ORDER BY idgudang LOCK IN SHARE MODE")
-                                    .arg(ids.join(u", ")));
+    const auto ds = OpenOn(db, QStringLiteral("SELECT idgudang FROM gudang WHERE idgudang IN (%1)"
+                                              " ORDER BY idgudang LOCK IN SHARE MODE")
+                                   .arg(ids.join(u", ")));
     QSet<QString> found;
     for (ds->first(); !ds->eof(); ds->next())
         found << ds->field(0).asString();

@@ -1,7 +1,9 @@
 #pragma once
 
-// Small pieces the stock documents share: ids as SQL text, reading names, the existence checks a
+// Small pieces the stock documents share: reading names, the existence checks a
 // save makes under its locks, and the goods picks of the adjustment and the transfer.
+
+#include "KvDocumentSupport.h"
 
 #include <QDate>
 #include <QList>
@@ -13,12 +15,6 @@
 class TKvDB;
 class TKvDataset;
 
-// A read-only dataset of sql, open.
-std::unique_ptr<TKvDataset> InvOpen(TKvDB* db, const QString& sql);
-// No id: invalid, null, blank or 0.
-bool NoId(const QVariant& id);
-// An id as SQL text: a whole number or null; anything else is refused (EKvError).
-QString IdSQL(const QVariant& id);
 // The warehouse's name; EKvError "Gudang tidak ditemukan" when there is no such warehouse.
 QString GudangName(TKvDB* db, const QVariant& idgudang);
 // Inside a save, after the goods lock: every goods and warehouse the lines name still exists

@@ -77,7 +77,7 @@ void TMutasiDocument::New(const QDateTime& now) {
 }
 
 void TMutasiDocument::Load(const QString& nomutasistok) {
-    const auto h = InvOpen(m_db, QStringLiteral("SELECT m.*, k.nama karyawan, ga.asalgudang gudangasal,"
+    const auto h = OpenOn(m_db, QStringLiteral("SELECT m.*, k.nama karyawan, ga.asalgudang gudangasal,"
                                                 " gt.asalgudang gudangtujuan FROM mutasistok m"
                                                 " LEFT JOIN karyawan k ON k.idkaryawan = m.idkaryawan"
                                                 " LEFT JOIN gudang ga ON ga.idgudang = m.idgudang_asal"
@@ -154,7 +154,7 @@ void TMutasiDocument::SetMemo(const QString& memo) {
 // --- lines ------------------------------------------------------------------------------------
 
 QList<TMutasiLine> TMutasiDocument::Lines() const {
-    const auto ds = InvOpen(m_db, QStringLiteral("select * from mutasistok_detailtemp order by urut"));
+    const auto ds = OpenOn(m_db, QStringLiteral("select * from mutasistok_detailtemp order by urut"));
     QList<TMutasiLine> lines;
     for (ds->first(); !ds->eof(); ds->next()) {
         auto t = [&](const char* f) { return ds->fieldByName(QString::fromLatin1(f)).asString(); };
@@ -193,7 +193,7 @@ QString TMutasiDocument::OfferedGoods(const QString& kode) const {
     if (NoId(m_idasal))
         return {};
     const auto ds =
-        InvOpen(m_db, QStringLiteral("select kodebarang from (%1) pick where pick.kode = %2 limit 1")
+        OpenOn(m_db, QStringLiteral("select kodebarang from (%1) pick where pick.kode = %2 limit 1")
                           .arg(CariBarangSQL(GoodsSearchSuffix()), Quote(kode.trimmed())));
     return ds->isEmpty() ? QString() : ds->field(0).asString();
 }
@@ -222,7 +222,7 @@ void TMutasiDocument::SetGoods(const QString& replacing, const QString& kodebara
         if (l.kodebarang != replacing)
             others << l.kodebarang;
     const auto ds =
-        InvOpen(m_db, QStringLiteral("select * from (%1) pick where pick.kodebarang = %2")
+        OpenOn(m_db, QStringLiteral("select * from (%1) pick where pick.kodebarang = %2")
                           .arg(CariBarangSQL(TransferPickSQL(m_idasal, others)), Quote(kodebarang)));
     if (ds->isEmpty())
         throw EKvError(QStringLiteral("Barang %1 tidak ada stoknya di gudang %2 atau sudah ada di detail")
@@ -275,7 +275,7 @@ QString TMutasiDocument::SetUnit(const QString& kodebarang, const QVariant& idsa
 }
 
 QList<TMutasiUnit> TMutasiDocument::Units(const QString& kodebarang) const {
-    const auto ds = InvOpen(
+    const auto ds = OpenOn(
         m_db, QStringLiteral(
                   "SELECT b.idsatuan, s.satuan, 0 urut FROM barang b JOIN satuan s ON s.idsatuan = b.idsatuan"
                   " WHERE b.kodebarang = %1 UNION SELECT bs.idsatuan_konv, s.satuan, 1 FROM barang_satuan bs"

@@ -71,7 +71,7 @@ void TPenyesuaianDocument::New(const QDateTime& now) {
 }
 
 void TPenyesuaianDocument::Load(const QString& nostoktaking) {
-    const auto h = InvOpen(m_db, QStringLiteral("SELECT s.*, t.tipe, k.nama karyawan FROM stoktaking s"
+    const auto h = OpenOn(m_db, QStringLiteral("SELECT s.*, t.tipe, k.nama karyawan FROM stoktaking s"
                                                 " LEFT JOIN stoktaking_tipe t ON t.id = s.idtipe"
                                                 " LEFT JOIN karyawan k ON k.idkaryawan = s.idkaryawan"
                                                 " WHERE s.nostoktaking = ") +
@@ -145,7 +145,7 @@ void TPenyesuaianDocument::SetMemo(const QString& memo) {
 // --- lines ------------------------------------------------------------------------------------
 
 QList<TPenyesuaianLine> TPenyesuaianDocument::Lines() const {
-    const auto ds = InvOpen(m_db, QStringLiteral("select * from stoktaking_detailtemp order by nourut"));
+    const auto ds = OpenOn(m_db, QStringLiteral("select * from stoktaking_detailtemp order by nourut"));
     QList<TPenyesuaianLine> lines;
     for (ds->first(); !ds->eof(); ds->next()) {
         auto d = [&](const char* f) { return ds->fieldByName(QString::fromLatin1(f)).asDecimal(); };
@@ -201,7 +201,7 @@ QString TPenyesuaianDocument::GoodsPickSQL() const {
 }
 
 std::pair<QString, QVariant> TPenyesuaianDocument::OfferedGoods(const QString& kode) const {
-    const auto ds = InvOpen(
+    const auto ds = OpenOn(
         m_db, QStringLiteral("select kodebarang, idgudang from (%1) pick where pick.kode = %2 limit 2")
                   .arg(CariBarangSQL(GoodsPickSQL()), Quote(kode.trimmed())));
     if (ds->recordCount() != 1)
@@ -235,7 +235,7 @@ void TPenyesuaianDocument::writeLine(const TPenyesuaianLine& l) {
 }
 
 int TPenyesuaianDocument::SetGoods(int nourut, const QString& kodebarang, const QVariant& idgudang) {
-    const auto g = InvOpen(m_db, QStringLiteral("SELECT b.kode, b.nama, b.idsatuan, s.satuan, h.hargajual,"
+    const auto g = OpenOn(m_db, QStringLiteral("SELECT b.kode, b.nama, b.idsatuan, s.satuan, h.hargajual,"
                                                 " h.idsatuan hargasatuan FROM barang b"
                                                 " LEFT JOIN satuan s ON s.idsatuan = b.idsatuan"
                                                 " LEFT JOIN barang_harga h ON h.kodebarang = b.kodebarang"

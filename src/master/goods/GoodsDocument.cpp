@@ -1,5 +1,7 @@
 #include "GoodsDocument.h"
 
+#include "KvDocumentSupport.h"
+
 #include "GoodsSQL.h"
 #include "KvDBModule.h"
 #include "KvDataset.h"
@@ -42,24 +44,8 @@ const QStringList GoodsColumns = {
     QStringLiteral("iduser"),
 };
 
-// An id as SQL text: a whole number, or null. Ids come from pickers and the working tables,
-// but nothing that is not a number may reach the statement text.
-QString idSQL(const QVariant& id) {
-    if (!id.isValid() || id.isNull())
-        return QStringLiteral("null");
-    bool ok = false;
-    const qint64 n = id.toLongLong(&ok);
-    if (!ok)
-        throw EKvError(QStringLiteral("'%1' bukan nomor data yang sah").arg(id.toString()));
-    return QString::number(n);
-}
-
 bool blank(const QVariant& v) {
     return !v.isValid() || v.isNull() || v.toString().trimmed().isEmpty();
-}
-
-bool noId(const QVariant& v) {
-    return !v.isValid() || v.isNull() || v.toLongLong() == 0;
 }
 
 QString intFlag(const QVariant& v) {
@@ -203,9 +189,9 @@ void TGoodsDocument::SetSatuan(const QVariant& id, const QString& name) {
     SetValue(QStringLiteral("idsatuan"), id);
     SetValue(QStringLiteral("satuan"), name);
     // Conversions always count base units; left on the old unit they would count the wrong one.
-    if (!noId(id)) {
+    if (!NoId(id)) {
         exec(QStringLiteral("UPDATE barang_satuantemp SET idsatuan_asli = %1, satuan_asli = %2")
-                 .arg(idSQL(id), Quote(name)));
+                 .arg(IdSQL(id), Quote(name)));
         reloadUnits();
     }
 }
@@ -219,14 +205,14 @@ QString TGoodsDocument::MissingField() const {
     if (blank(grup))
         return QStringLiteral("Grup");
     if (grup.toString() != QLatin1String("Jasa")) {
-        if (noId(Value(QStringLiteral("idkategori"))))
+        if (NoId(Value(QStringLiteral("idkategori"))))
             return QStringLiteral("Kategori");
-        if (noId(Value(QStringLiteral("idmerk"))))
+        if (NoId(Value(QStringLiteral("idmerk"))))
             return QStringLiteral("Merk");
-        if (noId(Value(QStringLiteral("idtipe"))))
+        if (NoId(Value(QStringLiteral("idtipe"))))
             return QStringLiteral("Tipe");
     }
-    if (noId(Value(QStringLiteral("idsatuan"))))
+    if (NoId(Value(QStringLiteral("idsatuan"))))
         return QStringLiteral("Satuan");
     return QString();
 }
@@ -268,7 +254,7 @@ void TGoodsDocument::SetTierPrice(int idharga, const QVariant& price) {
 void TGoodsDocument::SetTierUnit(int idharga, const QVariant& idsatuan, const QString& satuan) {
     exec(QStringLiteral("UPDATE barang_hargatemp SET idsatuan = %1, satuan = %2,"
                         " hargajual = COALESCE(hargajual, 0) WHERE idharga = %3")
-             .arg(idSQL(idsatuan), Quote(satuan))
+             .arg(IdSQL(idsatuan), Quote(satuan))
              .arg(idharga));
     reloadTiers();
 }
@@ -290,7 +276,7 @@ void TGoodsDocument::reloadUnits() {
 void TGoodsDocument::AddUnit(const QVariant& idsatuan, const QString& satuan) {
     exec(QStringLiteral("INSERT INTO barang_satuantemp (jumlahkonv, idsatuan_konv, satuan_konv, tanda,"
                         " jumlahasli, idsatuan_asli, satuan_asli) VALUES (1, %1, %2, '=', 1, %3, %4)")
-             .arg(idSQL(idsatuan), Quote(satuan), idSQL(Value(QStringLiteral("idsatuan"))),
+             .arg(IdSQL(idsatuan), Quote(satuan), IdSQL(Value(QStringLiteral("idsatuan"))),
                   Quote(Value(QStringLiteral("satuan")).toString())));
     reloadUnits();
 }
@@ -299,19 +285,19 @@ void TGoodsDocument::ChangeUnit(const QVariant& oldId, const QVariant& idsatuan,
     exec(QStringLiteral("UPDATE barang_satuantemp SET jumlahkonv = 1, idsatuan_konv = %1, satuan_konv = %2,"
                         " tanda = '=', jumlahasli = 1, idsatuan_asli = %3, satuan_asli = %4"
                         " WHERE idsatuan_konv = %5")
-             .arg(idSQL(idsatuan), Quote(satuan), idSQL(Value(QStringLiteral("idsatuan"))),
-                  Quote(Value(QStringLiteral("satuan")).toString()), idSQL(oldId)));
+             .arg(IdSQL(idsatuan), Quote(satuan), IdSQL(Value(QStringLiteral("idsatuan"))),
+                  Quote(Value(QStringLiteral("satuan")).toString()), IdSQL(oldId)));
     reloadUnits();
 }
 
 void TGoodsDocument::SetUnitQuantity(const QVariant& idsatuan, const Decimal& jumlahasli) {
     exec(QStringLiteral("UPDATE barang_satuantemp SET jumlahasli = %1 WHERE idsatuan_konv = %2")
-             .arg(jumlahasli.toString(), idSQL(idsatuan)));
+             .arg(jumlahasli.toString(), IdSQL(idsatuan)));
     reloadUnits();
 }
 
 void TGoodsDocument::RemoveUnit(const QVariant& idsatuan) {
-    exec(QStringLiteral("DELETE FROM barang_satuantemp WHERE idsatuan_konv = %1").arg(idSQL(idsatuan)));
+    exec(QStringLiteral("DELETE FROM barang_satuantemp WHERE idsatuan_konv = %1").arg(IdSQL(idsatuan)));
     reloadUnits();
 }
 
@@ -323,11 +309,11 @@ void TGoodsDocument::reloadStorage() {
 }
 
 Decimal TGoodsDocument::StorageStock(const QVariant& idgudang) const {
-    if (noId(idgudang))
+    if (NoId(idgudang))
         return Decimal();
     const QString stock =
         m_db->OpenScalar(
-                QStringLiteral("SELECT stok FROM barang_stoktemp WHERE idgudang = %1").arg(idSQL(idgudang)),
+                QStringLiteral("SELECT stok FROM barang_stoktemp WHERE idgudang = %1").arg(IdSQL(idgudang)),
                 ftString)
             .toString();
     return Decimal::fromString(QStringView(stock));
@@ -339,12 +325,12 @@ QString TGoodsDocument::warehouseStockSQL(const QVariant& idgudang) const {
         return QStringLiteral("0");
     return QStringLiteral("(SELECT COALESCE(SUM(ks.stok_in) - SUM(ks.stok_out), 0) FROM kartu_stok ks"
                           " WHERE ks.kodebarang = %1 AND ks.idgudang = %2)")
-        .arg(key(), idSQL(idgudang));
+        .arg(key(), IdSQL(idgudang));
 }
 
 void TGoodsDocument::AddStorage(const QVariant& idgudang, const QString& asalgudang) {
     exec(QStringLiteral("INSERT INTO barang_stoktemp (idgudang, asalgudang, stok) VALUES (%1, %2, %3)")
-             .arg(idSQL(idgudang), Quote(asalgudang), warehouseStockSQL(idgudang)));
+             .arg(IdSQL(idgudang), Quote(asalgudang), warehouseStockSQL(idgudang)));
     reloadStorage();
 }
 
@@ -355,7 +341,7 @@ bool TGoodsDocument::ChangeStorage(const QVariant& oldId, const QVariant& idguda
         return false;
     exec(QStringLiteral(
              "UPDATE barang_stoktemp SET idgudang = %1, asalgudang = %2, stok = %3 WHERE idgudang = %4")
-             .arg(idSQL(idgudang), Quote(asalgudang), warehouseStockSQL(idgudang), idSQL(oldId)));
+             .arg(IdSQL(idgudang), Quote(asalgudang), warehouseStockSQL(idgudang), IdSQL(oldId)));
     reloadStorage();
     return true;
 }
@@ -367,7 +353,7 @@ QString TGoodsDocument::StorageHoldsStockMessage() {
 bool TGoodsDocument::RemoveStorage(const QVariant& idgudang) {
     if (!StorageStock(idgudang).isZero())
         return false;
-    exec(QStringLiteral("DELETE FROM barang_stoktemp WHERE idgudang = %1").arg(idSQL(idgudang)));
+    exec(QStringLiteral("DELETE FROM barang_stoktemp WHERE idgudang = %1").arg(IdSQL(idgudang)));
     reloadStorage();
     return true;
 }
@@ -410,10 +396,10 @@ void TGoodsDocument::Write(TKvDB* db, const QString& k) {
         text("nama"),
         text("memo"),
         text("grup"),
-        idSQL(Value(QStringLiteral("idkategori"))),
-        idSQL(Value(QStringLiteral("idmerk"))),
-        idSQL(Value(QStringLiteral("idtipe"))),
-        idSQL(Value(QStringLiteral("idsatuan"))),
+        IdSQL(Value(QStringLiteral("idkategori"))),
+        IdSQL(Value(QStringLiteral("idmerk"))),
+        IdSQL(Value(QStringLiteral("idtipe"))),
+        IdSQL(Value(QStringLiteral("idsatuan"))),
         costSQL,
         intFlag(Value(QStringLiteral("berpajak"))),
         intFlag(Value(QStringLiteral("multisatuan"))),

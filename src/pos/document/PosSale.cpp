@@ -1,5 +1,7 @@
 #include "PosSale.h"
 
+#include "KvDocumentSupport.h"
+
 #include "GoodsSQL.h"
 #include "KvDBModule.h"
 #include "KvDataset.h"
@@ -16,14 +18,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<TKvDataset> openOn(TKvDB* db, const QString& sql) {
-    auto ds = std::make_unique<TKvDataset>(db);
-    ds->setReadOnly(true);
-    ds->setSQL(sql);
-    ds->open();
-    return ds;
-}
 
 bool isGoodsGroup(const QString& grup) {
     return grup.trimmed().compare(QLatin1String("Barang"), Qt::CaseInsensitive) == 0;
@@ -49,18 +43,6 @@ QString overStockMessage() {
 
 QString shortStockMessage() {
     return QStringLiteral("Stok barang tidak mencukupi");
-}
-
-void checkNotation(const QString& notation, const QString& label) {
-    if (notation.trimmed().size() > DiskonABCMaxLength)
-        throw EKvError(
-            QStringLiteral("%1 tidak boleh lebih dari %2 karakter").arg(label).arg(DiskonABCMaxLength));
-    bool ok = true;
-    const TDiskonABC abc = ParseDiskonABC(notation, &ok);
-    if (!ok)
-        throw EKvError(QStringLiteral("%1 '%2' tidak sah (contoh: 10+5+2)").arg(label, notation));
-    for (const Decimal& part : {abc.a, abc.b, abc.c})
-        CheckPercent(part, label);
 }
 
 } // namespace
@@ -116,7 +98,7 @@ TPosGoods TPosSale::Lookup(const QString& text) const {
         return {};
     const QString v = Quote(code);
     // Key first, then bar code, then the short code; each an indexed equality.
-    const auto ds = openOn(
+    const auto ds = OpenOn(
         m_db,
         QStringLiteral("SELECT b.kodebarang, b.kode, b.Barcode, b.nama, b.grup, b.idsatuan, s.satuan,"
                        " (b.kodebarang = %1) cocokkunci, (b.Barcode = %1) cocokbarcode, COALESCE(%2, 0) stok"
@@ -180,7 +162,7 @@ TPosScan TPosSale::Scan(const QString& text) {
 
 QList<TPosUnit> TPosSale::Units(const QString& kodebarang) const {
     const QString k = Quote(kodebarang);
-    const auto units = openOn(
+    const auto units = OpenOn(
         m_db, QStringLiteral("SELECT b.idsatuan, s.satuan, 1, 0 urut FROM barang b"
                              " JOIN satuan s ON s.idsatuan = b.idsatuan WHERE b.kodebarang = %1"
                              " UNION ALL SELECT bs.idsatuan_konv, s.satuan, bs.jumlahkonv * bs.jumlahasli, 1"
@@ -201,7 +183,7 @@ QList<TPosUnit> TPosSale::Units(const QString& kodebarang) const {
     }
     // The tier's own price in a unit when it has one, else its price per base unit times the
     // unit's factor; a tier without any price falls back to tier 1.
-    const auto prices = openOn(m_db, QStringLiteral("SELECT idharga, idsatuan, hargajual FROM barang_harga"
+    const auto prices = OpenOn(m_db, QStringLiteral("SELECT idharga, idsatuan, hargajual FROM barang_harga"
                                                     " WHERE kodebarang = %1 AND idharga IN (%2, 1)"
                                                     " AND hargajual > 0 ORDER BY idharga <> %2, idsatuan")
                                          .arg(k)
@@ -291,7 +273,7 @@ namespace {
 
 void checkDiscount(const TPosItemDiscount& d, const Decimal& price) {
     CheckPercent(d.diskpersen, QStringLiteral("Diskon (%)"));
-    checkNotation(d.diskabc, QStringLiteral("Diskon (a+b+c)"));
+    CheckDiskonABC(d.diskabc, QStringLiteral("Diskon (a+b+c)"));
     CheckDiscountWithinBase(d.disknilai, price, QStringLiteral("Diskon Nilai"), QStringLiteral("Harga"));
     CheckDiscountWithinBase(d.disktotal, price, QStringLiteral("Diskon"), QStringLiteral("Harga"));
 }
@@ -414,7 +396,7 @@ void TPosSale::SetLineDiscount(int nourut, const Decimal& diskpersen, const Deci
     TPosLine l = line(nourut);
     if (l.bonus)
         throw EKvError(QStringLiteral("Baris bonus sudah gratis; diskonnya tidak bisa diubah"));
-    checkNotation(diskabc, QStringLiteral("Diskon (a+b+c)"));
+    CheckDiskonABC(diskabc, QStringLiteral("Diskon (a+b+c)"));
     l.disc = TPosItemDiscount::On(l.hargajual, diskpersen, disknilai, diskabc);
     checkDiscount(l.disc, l.hargajual);
     recompute(l);
@@ -480,7 +462,7 @@ QString TPosSale::Save(const TPosPayment& payment) {
     if (m_lines.isEmpty())
         throw EKvError(QStringLiteral("Detail barang yang dijual harus diisi"));
     CheckPercent(payment.diskpersen, QStringLiteral("Diskon (%)"));
-    checkNotation(payment.diskabc, QStringLiteral("Diskon (a+b+c)"));
+    CheckDiskonABC(payment.diskabc, QStringLiteral("Diskon (a+b+c)"));
     CheckPercent(payment.pajakpersen, QStringLiteral("Pajak (%)"));
     const TPosPaymentTotals t = PaymentTotals(payment);
     CheckDiscountWithinBase(payment.disknilai, t.doc.subtotal, QStringLiteral("Diskon Nilai"),
@@ -570,7 +552,7 @@ void TPosSale::CheckUnderLock(TKvDB* db) {
         keys << Quote(it.key());
     QMap<QString, Decimal> onHand;
     const auto ds =
-        openOn(ModuleOr(db), QStringLiteral("SELECT kodebarang, SUM(stok_in - stok_out) FROM kartu_stok"
+        OpenOn(ModuleOr(db), QStringLiteral("SELECT kodebarang, SUM(stok_in - stok_out) FROM kartu_stok"
                                             " WHERE idgudang = %1 AND kodebarang IN (%2)"
                                             " GROUP BY kodebarang")
                                  .arg(m_idgudang)

@@ -1,5 +1,7 @@
 #include "BeliDocument.h"
 
+#include "KvDocumentSupport.h"
+
 #include "GoodsSQL.h"
 #include "GoodsSearch.h"
 #include "KvDBModule.h"
@@ -36,47 +38,12 @@ const char* const CreateWorkTable = "create temporary table if not exists belide
                                     " hargajual_lama DECIMAL(19,4) DEFAULT '0.0000',"
                                     " PRIMARY KEY (nourut))";
 
-// An id as SQL text: a whole number, or null. Nothing that is not a number reaches the text.
-QString idSQL(const QVariant& id) {
-    if (!id.isValid() || id.isNull() || id.toString().trimmed().isEmpty())
-        return QStringLiteral("null");
-    bool ok = false;
-    const qint64 n = id.toLongLong(&ok);
-    if (!ok)
-        throw EKvError(QStringLiteral("'%1' bukan nomor data yang sah").arg(id.toString()));
-    return QString::number(n);
-}
-
-bool noId(const QVariant& v) {
-    return !v.isValid() || v.isNull() || v.toLongLong() == 0;
-}
-
 QString num(const Decimal& d) {
     return d.toString();
 }
 
 QString nullableText(const QString& s) {
     return s.isEmpty() ? QStringLiteral("null") : Quote(s);
-}
-
-std::unique_ptr<TKvDataset> openOn(TKvDB* db, const QString& sql) {
-    auto ds = std::make_unique<TKvDataset>(db);
-    ds->setReadOnly(true);
-    ds->setSQL(sql);
-    ds->open();
-    return ds;
-}
-
-void checkNotation(const QString& notation, const QString& label) {
-    if (notation.trimmed().size() > DiskonABCMaxLength)
-        throw EKvError(
-            QStringLiteral("%1 tidak boleh lebih dari %2 karakter").arg(label).arg(DiskonABCMaxLength));
-    bool ok = true;
-    const TDiskonABC abc = ParseDiskonABC(notation, &ok);
-    if (!ok)
-        throw EKvError(QStringLiteral("%1 '%2' tidak sah (contoh: 10+5+2)").arg(label, notation));
-    for (const Decimal& part : {abc.a, abc.b, abc.c})
-        CheckPercent(part, label);
 }
 
 void checkNotNegative(const Decimal& value, const QString& label) {
@@ -165,7 +132,7 @@ void TBeliDocument::New(const QDate& today) {
 
 void TBeliDocument::Load(const QString& nofaktur) {
     const auto h =
-        openOn(m_db, QStringLiteral(
+        OpenOn(m_db, QStringLiteral(
                          "SELECT b.*, t.termin, t.hari, t.bulan, t.tahun, k.nama karyawan, s.nama supplier,"
                          " s.alamat, s.telp, g.asalgudang FROM beli b"
                          " LEFT JOIN supplier s ON s.idsupplier = b.idsupplier"
@@ -244,20 +211,20 @@ void TBeliDocument::SetTanggal(const QDate& tanggal) {
 }
 
 void TBeliDocument::SetKaryawan(const QVariant& idkaryawan, const QString& nama) {
-    idSQL(idkaryawan);
+    IdSQL(idkaryawan);
     m_idkaryawan = idkaryawan;
     m_karyawan = nama;
 }
 
 void TBeliDocument::SetGudang(const QVariant& idgudang, const QString& asalgudang) {
-    idSQL(idgudang);
+    IdSQL(idgudang);
     m_idgudang = idgudang;
     m_asalgudang = asalgudang;
 }
 
 void TBeliDocument::SetSupplier(const QVariant& idsupplier, const QString& nama, const QString& alamat,
                                 const QString& telp) {
-    idSQL(idsupplier);
+    IdSQL(idsupplier);
     m_idsupplier = idsupplier;
     m_supplier = nama;
     m_alamat = alamat;
@@ -266,7 +233,7 @@ void TBeliDocument::SetSupplier(const QVariant& idsupplier, const QString& nama,
 
 void TBeliDocument::SetTermin(const QVariant& idtermin, const QString& termin, int hari, int bulan,
                               int tahun) {
-    idSQL(idtermin);
+    IdSQL(idtermin);
     m_idtermin = idtermin;
     m_termin = termin;
     m_terminHari = hari;
@@ -277,7 +244,7 @@ void TBeliDocument::SetTermin(const QVariant& idtermin, const QString& termin, i
 }
 
 bool TBeliDocument::isCash() const {
-    return noId(m_idtermin) || m_idtermin.toLongLong() == CashTerm;
+    return NoId(m_idtermin) || m_idtermin.toLongLong() == CashTerm;
 }
 
 void TBeliDocument::SetJatuhTempo(const QDate& jatuhtempo) {
@@ -298,7 +265,7 @@ void TBeliDocument::SetDiskNilai(const Decimal& amount) {
 }
 
 void TBeliDocument::SetDiskABC(const QString& notation) {
-    checkNotation(notation, QStringLiteral("Disk A+B+C"));
+    CheckDiskonABC(notation, QStringLiteral("Disk A+B+C"));
     m_diskabc = notation.trimmed().isEmpty() ? QStringLiteral("0+0+0") : notation.trimmed();
 }
 
@@ -316,7 +283,7 @@ TDocumentTotals TBeliDocument::Totals() const {
 // --- lines --------------------------------------------------------------------------------
 
 QList<TBeliLine> TBeliDocument::Lines() const {
-    const auto ds = openOn(m_db, QStringLiteral("select * from belidetailtemp order by nourut"));
+    const auto ds = OpenOn(m_db, QStringLiteral("select * from belidetailtemp order by nourut"));
     QList<TBeliLine> lines;
     for (ds->first(); !ds->eof(); ds->next()) {
         auto d = [&](const char* f) { return ds->fieldByName(QString::fromLatin1(f)).asDecimal(); };
@@ -372,7 +339,7 @@ QString TBeliDocument::GoodsSearchSuffix() const {
 TBarangRecord TBeliDocument::OfferedGoods(const QString& kode) const {
     if (kode.trimmed().isEmpty())
         return {};
-    const auto ds = openOn(m_db, QStringLiteral("select * from (%1) x where x.kode = %2")
+    const auto ds = OpenOn(m_db, QStringLiteral("select * from (%1) x where x.kode = %2")
                                      .arg(CariBarangSQL(GoodsSearchSuffix()), Quote(kode.trimmed())));
     if (ds->recordCount() != 1)
         return {};
@@ -403,7 +370,7 @@ void TBeliDocument::writeLine(const TBeliLine& l) {
                        " disknilai = %11, diskabc = %12, diskabcnominal = %13, disktotal = %14,"
                        " hargajual = %15, subtotal = %16, memo = %17, hargajual_lama = %18")
             .arg(Quote(l.kodebarang), Quote(l.kode), Quote(l.namabarang.left(50)), num(l.qty),
-                 idSQL(l.idsatuan), Quote(l.satuan), num(l.hargabeli), num(l.hargabelitemp),
+                 IdSQL(l.idsatuan), Quote(l.satuan), num(l.hargabeli), num(l.hargabelitemp),
                  num(l.diskpersen))
             .arg(num(l.disknominal), num(l.disknilai),
                  Quote(l.diskabc.isEmpty() ? QStringLiteral("0") : l.diskabc), num(l.diskabcnominal),
@@ -506,7 +473,7 @@ void TBeliDocument::SetLineDiskNilai(int nourut, const Decimal& amount) {
 }
 
 void TBeliDocument::SetLineDiskABC(int nourut, const QString& notation) {
-    checkNotation(notation, QStringLiteral("Diskon (a+b+c)"));
+    CheckDiskonABC(notation, QStringLiteral("Diskon (a+b+c)"));
     TBeliLine l = Line(nourut);
     l.diskabc = notation.trimmed().isEmpty() ? QStringLiteral("0") : notation.trimmed();
     recompute(l);
@@ -543,7 +510,7 @@ void TBeliDocument::ClearLines() {
 QList<TBeliUnit> TBeliDocument::Units(const QString& kodebarang) const {
     const QString k = Quote(kodebarang);
     const auto ds =
-        openOn(m_db, QStringLiteral("SELECT b.idsatuan, s.satuan, 0 urut FROM barang b"
+        OpenOn(m_db, QStringLiteral("SELECT b.idsatuan, s.satuan, 0 urut FROM barang b"
                                     " JOIN satuan s ON s.idsatuan = b.idsatuan WHERE b.kodebarang = %1"
                                     " UNION ALL SELECT bs.idsatuan_konv, s.satuan, 1 FROM barang_satuan bs"
                                     " JOIN barang b ON b.kodebarang = bs.kodebarang"
@@ -560,13 +527,13 @@ QList<TBeliUnit> TBeliDocument::Units(const QString& kodebarang) const {
 // --- save ---------------------------------------------------------------------------------
 
 QString TBeliDocument::MissingField() const {
-    if (noId(m_idsupplier))
+    if (NoId(m_idsupplier))
         return QStringLiteral("Supplier");
-    if (noId(m_idkaryawan))
+    if (NoId(m_idkaryawan))
         return QStringLiteral("Karyawan");
-    if (noId(m_idtermin))
+    if (NoId(m_idtermin))
         return QStringLiteral("Termin Pembayaran");
-    if (noId(m_idgudang))
+    if (NoId(m_idgudang))
         return QStringLiteral("Gudang");
     return {};
 }
@@ -581,7 +548,7 @@ void TBeliDocument::Validate() const {
         throw EKvError(QStringLiteral("Tanggal Beli tidak sah"));
     if (!m_jatuhtempo.isValid())
         throw EKvError(QStringLiteral("Jatuh Tempo tidak sah"));
-    checkNotation(m_diskabc, QStringLiteral("Disk A+B+C"));
+    CheckDiskonABC(m_diskabc, QStringLiteral("Disk A+B+C"));
     CheckPercent(m_diskpersen, QStringLiteral("Disk %"));
     CheckPercent(m_pajakpersen, QStringLiteral("Pajak"));
     for (const TBeliLine& l : Lines()) {
@@ -590,7 +557,7 @@ void TBeliDocument::Validate() const {
         checkNotNegative(l.hargabeli, QStringLiteral("Harga Beli ") + l.kode);
         checkNotNegative(l.hargajual, QStringLiteral("Harga Jual ") + l.kode);
         CheckPercent(l.diskpersen, QStringLiteral("Diskon % ") + l.kode);
-        checkNotation(l.diskabc, QStringLiteral("Diskon (a+b+c) ") + l.kode);
+        CheckDiskonABC(l.diskabc, QStringLiteral("Diskon (a+b+c) ") + l.kode);
         checkLine(l);
     }
     const TDocumentTotals t = Totals();
@@ -629,7 +596,7 @@ void TBeliDocument::CheckUnderLock(TKvDB* db) {
 
     // The supplier's row is locked: two workstations entering his purchases take turns, so
     // neither the debt limit nor the supplier's invoice numbers can be passed by both at once.
-    const QString supplier = idSQL(m_idsupplier);
+    const QString supplier = IdSQL(m_idsupplier);
     if (!LockRow(db, QStringLiteral("supplier"), QStringLiteral("idsupplier"), supplier))
         throw EKvError(QStringLiteral("Supplier %1 tidak ditemukan").arg(m_supplier));
 
@@ -685,10 +652,10 @@ void TBeliDocument::Write(TKvDB* db, const QString& nofaktur) {
     const QStringList values = {
         m_nonotaOn ? Quote(m_nonota.trimmed()) : QStringLiteral("null"),
         QuotedDate(QStringLiteral("yyyy-mm-dd"), m_tanggal),
-        idSQL(m_idsupplier),
-        idSQL(m_idkaryawan),
-        idSQL(m_idgudang),
-        idSQL(m_idtermin),
+        IdSQL(m_idsupplier),
+        IdSQL(m_idkaryawan),
+        IdSQL(m_idgudang),
+        IdSQL(m_idtermin),
         QuotedDate(QStringLiteral("yyyy-mm-dd"), m_jatuhtempo),
         num(t.subtotal),
         num(m_diskpersen),
@@ -745,7 +712,7 @@ void TBeliDocument::DeleteStatements(TKvDB* db, const QString& nofaktur) {
     LockGoods(db, [&] {
         QStringList goods;
         const auto ds =
-            openOn(db, QStringLiteral("select kodebarang from belidetail where nofaktur = ") + key);
+            OpenOn(db, QStringLiteral("select kodebarang from belidetail where nofaktur = ") + key);
         for (ds->first(); !ds->eof(); ds->next())
             goods << ds->field(0).asString();
         return goods;
@@ -763,7 +730,7 @@ void TBeliDocument::DeleteStatements(TKvDB* db, const QString& nofaktur) {
             " WHERE d2.kodebarang = bd.kodebarang AND b2.posting = 1 AND d2.nofaktur <> bd.nofaktur"
             " ORDER BY b2.tanggal DESC, b2.nofaktur DESC LIMIT 1)")
             .arg(netPerBaseSQL(QStringLiteral("d2")));
-    const auto lines = openOn(
+    const auto lines = OpenOn(
         db, QStringLiteral("SELECT bd.kodebarang, ROUND(%1) = g.hargapokok AS pokokkita, %2 AS pokoklama,"
                            " COALESCE(bh.hargajual = round(bd.hargajual), 0) AS jualkita,"
                            " COALESCE(bd.hargajual_lama, 0) AS hargajual_lama, %3 AS adabaru"

@@ -1,5 +1,7 @@
 #include "JualDocument.h"
 
+#include "KvDocumentSupport.h"
+
 #include "GoodsSQL.h"
 #include "GoodsSearch.h"
 #include "KvDBModule.h"
@@ -38,48 +40,12 @@ const char* const CreateWorkTable = "CREATE temporary table if not exists jualde
                                     " memo VARCHAR(50),"
                                     " PRIMARY KEY (nourut))";
 
-// An id as SQL text: a whole number, or null. Nothing that is not a number reaches the text.
-QString idSQL(const QVariant& id) {
-    if (!id.isValid() || id.isNull() || id.toString().trimmed().isEmpty())
-        return QStringLiteral("null");
-    bool ok = false;
-    const qint64 n = id.toLongLong(&ok);
-    if (!ok)
-        throw EKvError(QStringLiteral("'%1' bukan nomor data yang sah").arg(id.toString()));
-    return QString::number(n);
-}
-
-bool noId(const QVariant& v) {
-    return !v.isValid() || v.isNull() || v.toLongLong() == 0;
-}
-
 QString num(const Decimal& d) {
     return d.toString();
 }
 
 QString nullableText(const QString& s) {
     return s.isEmpty() ? QStringLiteral("null") : Quote(s);
-}
-
-std::unique_ptr<TKvDataset> openOn(TKvDB* db, const QString& sql) {
-    auto ds = std::make_unique<TKvDataset>(db);
-    ds->setReadOnly(true);
-    ds->setSQL(sql);
-    ds->open();
-    return ds;
-}
-
-// Each part of a cascade is a percentage, and the notation fits its column.
-void checkNotation(const QString& notation, const QString& label) {
-    if (notation.trimmed().size() > DiskonABCMaxLength)
-        throw EKvError(
-            QStringLiteral("%1 tidak boleh lebih dari %2 karakter").arg(label).arg(DiskonABCMaxLength));
-    bool ok = true;
-    const TDiskonABC abc = ParseDiskonABC(notation, &ok);
-    if (!ok)
-        throw EKvError(QStringLiteral("%1 '%2' tidak sah (contoh: 10+5+2)").arg(label, notation));
-    for (const Decimal& part : {abc.a, abc.b, abc.c})
-        CheckPercent(part, label);
 }
 
 } // namespace
@@ -146,7 +112,7 @@ void TJualDocument::New(const QDateTime& now) {
 }
 
 void TJualDocument::Load(const QString& nonota) {
-    const auto h = openOn(
+    const auto h = OpenOn(
         m_db, QStringLiteral("SELECT j.*, p.nama pelanggan, p.idharga, p.alamat, t.termin, t.hari, t.bulan,"
                              " t.tahun, k.nama karyawan, g.asalgudang FROM jual j"
                              " LEFT JOIN pelanggan p ON p.idpelanggan = j.idpelanggan"
@@ -206,7 +172,7 @@ void TJualDocument::Load(const QString& nonota) {
             .arg(TierPricePerBaseUnitSQL(QStringLiteral("b"), QStringLiteral("bh"), QStringLiteral("bt")))
             .arg(m_idharga);
     const QString stock =
-        noId(m_idgudang) ? QStringLiteral("0") : StockOnHandSQL(QStringLiteral("b"), idSQL(m_idgudang));
+        NoId(m_idgudang) ? QStringLiteral("0") : StockOnHandSQL(QStringLiteral("b"), IdSQL(m_idgudang));
     exec(QStringLiteral(
              "INSERT INTO jualdetailtemp (nourut, kodebarang, kode, namabarang, grup, qty, qtyada,"
              " idsatuan, satuan, hargajual, hargajualtemp, hargaasli, diskpersen, disknominal,"
@@ -236,7 +202,7 @@ void TJualDocument::SetTanggal(const QDate& tanggal) {
     if (!tanggal.isValid())
         throw EKvError(QStringLiteral("Tanggal Jual tidak sah"));
     m_tanggal.setDate(tanggal);
-    if (!noId(m_idtermin))
+    if (!NoId(m_idtermin))
         m_jatuhtempo = tanggal.addYears(m_terminTahun).addMonths(m_terminBulan).addDays(m_terminHari);
 }
 
@@ -246,13 +212,13 @@ void TJualDocument::SetKaryawan(const QVariant& idkaryawan, const QString& nama)
 }
 
 void TJualDocument::SetGudang(const QVariant& idgudang, const QString& asalgudang) {
-    idSQL(idgudang);
+    IdSQL(idgudang);
     m_idgudang = idgudang;
     m_asalgudang = asalgudang;
     if (LineCount() == 0)
         return;
     const QString stock =
-        noId(idgudang) ? QStringLiteral("0") : StockOnHandSQL(QStringLiteral("b"), idSQL(idgudang));
+        NoId(idgudang) ? QStringLiteral("0") : StockOnHandSQL(QStringLiteral("b"), IdSQL(idgudang));
     exec(QStringLiteral("UPDATE jualdetailtemp t LEFT JOIN barang b ON b.kodebarang = t.kodebarang"
                         " SET t.qtyada = COALESCE(%1, 0)")
              .arg(stock));
@@ -261,8 +227,8 @@ void TJualDocument::SetGudang(const QVariant& idgudang, const QString& asalgudan
 
 bool TJualDocument::SetPelanggan(const QVariant& idpelanggan, const QString& nama, const QString& alamat,
                                  int idharga) {
-    idSQL(idpelanggan);
-    const bool same = !noId(m_idpelanggan) && m_idpelanggan.toLongLong() == idpelanggan.toLongLong() &&
+    IdSQL(idpelanggan);
+    const bool same = !NoId(m_idpelanggan) && m_idpelanggan.toLongLong() == idpelanggan.toLongLong() &&
                       m_idharga == idharga;
     m_idpelanggan = idpelanggan;
     m_pelanggan = nama;
@@ -276,7 +242,7 @@ bool TJualDocument::SetPelanggan(const QVariant& idpelanggan, const QString& nam
 
 void TJualDocument::SetTermin(const QVariant& idtermin, const QString& termin, int hari, int bulan,
                               int tahun) {
-    idSQL(idtermin);
+    IdSQL(idtermin);
     m_idtermin = idtermin;
     m_termin = termin;
     m_terminHari = hari;
@@ -286,7 +252,7 @@ void TJualDocument::SetTermin(const QVariant& idtermin, const QString& termin, i
 }
 
 bool TJualDocument::isCash() const {
-    return noId(m_idtermin) || m_idtermin.toLongLong() == CashTerm;
+    return NoId(m_idtermin) || m_idtermin.toLongLong() == CashTerm;
 }
 
 void TJualDocument::SetJatuhTempo(const QDate& jatuhtempo) {
@@ -307,7 +273,7 @@ void TJualDocument::SetDiskNilai(const Decimal& amount) {
 }
 
 void TJualDocument::SetDiskABC(const QString& notation) {
-    checkNotation(notation, QStringLiteral("Disk A+B+C"));
+    CheckDiskonABC(notation, QStringLiteral("Disk A+B+C"));
     m_diskabc = notation.trimmed().isEmpty() ? QStringLiteral("0+0+0") : notation.trimmed();
 }
 
@@ -325,7 +291,7 @@ TDocumentTotals TJualDocument::Totals() const {
 // --- lines --------------------------------------------------------------------------------
 
 QList<TJualLine> TJualDocument::Lines() const {
-    const auto ds = openOn(m_db, QStringLiteral("select * from jualdetailtemp order by nourut"));
+    const auto ds = OpenOn(m_db, QStringLiteral("select * from jualdetailtemp order by nourut"));
     QList<TJualLine> lines;
     for (ds->first(); !ds->eof(); ds->next()) {
         auto d = [&](const char* f) { return ds->fieldByName(QString::fromLatin1(f)).asDecimal(); };
@@ -367,17 +333,17 @@ int TJualDocument::LineCount() const {
 }
 
 QString TJualDocument::LookupMissingField() const {
-    if (noId(m_idpelanggan))
+    if (NoId(m_idpelanggan))
         return QStringLiteral("Pelanggan");
     if (m_nofakturOn && m_nofaktur.trimmed().isEmpty())
         return QStringLiteral("nofaktur");
-    if (noId(m_idgudang))
+    if (NoId(m_idgudang))
         return QStringLiteral("Gudang");
     return {};
 }
 
 QString TJualDocument::GoodsSearchSuffix() const {
-    const QString gudang = idSQL(m_idgudang);
+    const QString gudang = IdSQL(m_idgudang);
     const QString harga = QString::number(m_idharga);
     // The working table cannot be named twice in one statement (a temporary table), so the
     // goods already on a line are listed by their keys.
@@ -411,7 +377,7 @@ QString TJualDocument::GoodsSearchSuffix() const {
 TBarangRecord TJualDocument::OfferedGoods(const QString& kode) const {
     if (kode.trimmed().isEmpty() || !LookupMissingField().isEmpty())
         return {};
-    const auto ds = openOn(m_db, QStringLiteral("select * from (%1) x where x.kode = %2")
+    const auto ds = OpenOn(m_db, QStringLiteral("select * from (%1) x where x.kode = %2")
                                      .arg(CariBarangSQL(GoodsSearchSuffix()), Quote(kode.trimmed())));
     if (ds->recordCount() != 1)
         return {};
@@ -449,7 +415,7 @@ bool TJualDocument::capToStock(TJualLine& line) const {
 }
 
 QString TJualDocument::stockSQL(const QString& goods) const {
-    return noId(m_idgudang) ? QStringLiteral("0") : StockOnHandSQL(goods, idSQL(m_idgudang));
+    return NoId(m_idgudang) ? QStringLiteral("0") : StockOnHandSQL(goods, IdSQL(m_idgudang));
 }
 
 void TJualDocument::writeLine(const TJualLine& l) {
@@ -459,7 +425,7 @@ void TJualDocument::writeLine(const TJualLine& l) {
                        " disknominal = %12, disknilai = %13, diskabc = %14, diskabcnominal = %15,"
                        " disktotal = %16, subtotal = %17, memo = %18")
             .arg(Quote(l.kodebarang), Quote(l.kode), Quote(l.namabarang.left(50)), Quote(l.grup), num(l.qty),
-                 num(l.qtyada), idSQL(l.idsatuan), Quote(l.satuan), num(l.hargajual))
+                 num(l.qtyada), IdSQL(l.idsatuan), Quote(l.satuan), num(l.hargajual))
             .arg(num(l.hargajualtemp), num(l.diskpersen), num(l.disknominal), num(l.disknilai),
                  Quote(l.diskabc.isEmpty() ? QStringLiteral("0") : l.diskabc), num(l.diskabcnominal),
                  num(l.disktotal), num(l.subtotal), nullableText(l.memo));
@@ -552,7 +518,7 @@ void TJualDocument::SetLineDiskNilai(int nourut, const Decimal& amount) {
 }
 
 void TJualDocument::SetLineDiskABC(int nourut, const QString& notation) {
-    checkNotation(notation, QStringLiteral("Diskon (a+b+c)"));
+    CheckDiskonABC(notation, QStringLiteral("Diskon (a+b+c)"));
     TJualLine l = Line(nourut);
     l.diskabc = notation.trimmed().isEmpty() ? QStringLiteral("0") : notation.trimmed();
     recompute(l);
@@ -581,7 +547,7 @@ void TJualDocument::ClearLines() {
 QList<TJualUnit> TJualDocument::Units(const QString& kodebarang) const {
     const QString k = Quote(kodebarang);
     const auto ds =
-        openOn(m_db, QStringLiteral("SELECT b.idsatuan, s.satuan, 0 urut FROM barang b"
+        OpenOn(m_db, QStringLiteral("SELECT b.idsatuan, s.satuan, 0 urut FROM barang b"
                                     " JOIN satuan s ON s.idsatuan = b.idsatuan WHERE b.kodebarang = %1"
                                     " UNION ALL SELECT bs.idsatuan_konv, s.satuan, 1 FROM barang_satuan bs"
                                     " JOIN barang b ON b.kodebarang = bs.kodebarang"
@@ -600,13 +566,13 @@ QList<TJualUnit> TJualDocument::Units(const QString& kodebarang) const {
 QString TJualDocument::MissingField() const {
     if (m_nofakturOn && m_nofaktur.trimmed().isEmpty())
         return QStringLiteral("nofaktur");
-    if (noId(m_idpelanggan))
+    if (NoId(m_idpelanggan))
         return QStringLiteral("Pelanggan");
-    if (noId(m_idkaryawan))
+    if (NoId(m_idkaryawan))
         return QStringLiteral("Karyawan");
-    if (noId(m_idtermin))
+    if (NoId(m_idtermin))
         return QStringLiteral("Termin Pembayaran");
-    if (noId(m_idgudang))
+    if (NoId(m_idgudang))
         return QStringLiteral("Gudang");
     return {};
 }
@@ -619,14 +585,14 @@ void TJualDocument::Validate() const {
         throw EKvError(QStringLiteral("No Faktur tidak boleh lebih dari %1 karakter").arg(NoFakturMaxLength));
     if (!m_tanggal.isValid())
         throw EKvError(QStringLiteral("Tanggal Jual tidak sah"));
-    checkNotation(m_diskabc, QStringLiteral("Disk A+B+C"));
+    CheckDiskonABC(m_diskabc, QStringLiteral("Disk A+B+C"));
     CheckPercent(m_diskpersen, QStringLiteral("Disk %"));
     CheckPercent(m_pajakpersen, QStringLiteral("Pajak"));
     for (const TJualLine& l : Lines()) {
         if (l.qty <= Decimal())
             throw EKvError(QStringLiteral("Qty %1 harus lebih dari 0").arg(l.kode));
         CheckPercent(l.diskpersen, QStringLiteral("Diskon % ") + l.kode);
-        checkNotation(l.diskabc, QStringLiteral("Diskon (a+b+c) ") + l.kode);
+        CheckDiskonABC(l.diskabc, QStringLiteral("Diskon (a+b+c) ") + l.kode);
         CheckDiscountWithinBase(l.disktotal, l.hargajual, QStringLiteral("Diskon ") + l.kode,
                                 QStringLiteral("Harga Jual"));
     }
@@ -682,9 +648,9 @@ void TJualDocument::CheckUnderLock(TKvDB* db) {
     // Credit limit: the customer's row is locked, so two workstations invoicing him take turns.
     if (isCash())
         return;
-    if (!LockRow(db, QStringLiteral("pelanggan"), QStringLiteral("idpelanggan"), idSQL(m_idpelanggan)))
+    if (!LockRow(db, QStringLiteral("pelanggan"), QStringLiteral("idpelanggan"), IdSQL(m_idpelanggan)))
         throw EKvError(QStringLiteral("Pelanggan %1 tidak ditemukan").arg(m_pelanggan));
-    const QString customer = idSQL(m_idpelanggan);
+    const QString customer = IdSQL(m_idpelanggan);
     const Decimal limit = ModuleOr(db)->OpenScalarDecimal(
         QStringLiteral("select COALESCE(maxpiutang, 0) from pelanggan where idpelanggan = ") + customer);
     if (limit <= Decimal())
@@ -728,9 +694,9 @@ void TJualDocument::Write(TKvDB* db, const QString& nonota) {
     const QStringList values = {
         m_nofakturOn ? Quote(m_nofaktur.trimmed()) : QStringLiteral("null"),
         tanggal,
-        idSQL(m_idkaryawan),
-        idSQL(m_idpelanggan),
-        idSQL(m_idtermin),
+        IdSQL(m_idkaryawan),
+        IdSQL(m_idpelanggan),
+        IdSQL(m_idtermin),
         QuotedDate(QStringLiteral("yyyy-mm-dd"), m_jatuhtempo),
         num(t.subtotal),
         num(m_diskpersen),
@@ -742,7 +708,7 @@ void TJualDocument::Write(TKvDB* db, const QString& nonota) {
         num(t.diskabcnominal),
         Quote(m_memo),
         iduser() > 0 ? QString::number(iduser()) : QStringLiteral("null"),
-        idSQL(m_idgudang),
+        IdSQL(m_idgudang),
         QStringLiteral("1"),
     };
     if (isNew()) {
