@@ -3,6 +3,7 @@
 #include "KvDBModule.h"
 #include "KvDBScripts.h"
 #include "KvDataset.h"
+#include "KvDocument.h"
 #include "KvFunctions.h"
 #include "KvScript.h"
 #include "TypeUnit.h"
@@ -395,6 +396,46 @@ QMap<QString, QString> ProcedureBodies(const QString& script) {
     return bodies;
 }
 
+QMap<QString, QString> TriggerBodies(const QString& script) {
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+TRIGGER\\s+`([^`]+)`.*?\\bFOR\\s+EACH\\s+ROW\\s+"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QMap<QString, QString> bodies;
+    for (const TKvScriptStatement& st : SplitSqlScript(script, QStringLiteral("$$"))) {
+        const QRegularExpressionMatch m = create.match(st.sql);
+        if (m.hasMatch())
+            bodies.insert(m.captured(1).toLower(), st.sql.mid(m.capturedEnd()).trimmed());
+    }
+    return bodies;
+}
+
+void RebuildStockBalances(TKvDB* db) {
+    db = ModuleOr(db);
+    RunInTransaction(db, [&] {
+        db->Execute(QStringLiteral("DELETE FROM barang_saldo"));
+        db->Execute(
+            QStringLiteral("INSERT INTO barang_saldo (kodebarang, idgudang, stok)"
+                           " SELECT kodebarang, idgudang, SUM(COALESCE(stok_in, 0) - COALESCE(stok_out, 0))"
+                           " FROM kartu_stok GROUP BY kodebarang, idgudang"));
+    });
+}
+
+int StockBalanceMismatches(TKvDB* db) {
+    return ModuleOr(db)
+        ->OpenScalar(
+            QStringLiteral(
+                "SELECT (SELECT COUNT(*) FROM (SELECT kodebarang, idgudang,"
+                "  SUM(COALESCE(stok_in, 0) - COALESCE(stok_out, 0)) s FROM kartu_stok"
+                "  GROUP BY kodebarang, idgudang) c"
+                "  LEFT JOIN barang_saldo sd ON sd.kodebarang = c.kodebarang AND sd.idgudang = c.idgudang"
+                "  WHERE NOT (COALESCE(sd.stok, 0) = c.s))"
+                " + (SELECT COUNT(*) FROM barang_saldo sd WHERE sd.stok <> 0 AND NOT EXISTS"
+                "  (SELECT 1 FROM kartu_stok k WHERE k.kodebarang = sd.kodebarang"
+                "   AND k.idgudang = sd.idgudang))"),
+            ftInteger)
+        .toInt();
+}
+
 TUpgradeResult UpgradeSchema(TKvDB* db) {
     db = ModuleOr(db);
     TUpgradeResult result;
@@ -449,14 +490,22 @@ TUpgradeResult UpgradeSchema(TKvDB* db) {
                            "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME IN (%1) "
                            "UNION ALL "
                            "SELECT 'p', ROUTINE_NAME, ROUTINE_DEFINITION FROM information_schema.ROUTINES "
-                           "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE = 'PROCEDURE'")
+                           "WHERE ROUTINE_SCHEMA = DATABASE() AND ROUTINE_TYPE = 'PROCEDURE' "
+                           "UNION ALL "
+                           "SELECT 't', TRIGGER_NAME, ACTION_STATEMENT FROM information_schema.TRIGGERS "
+                           "WHERE TRIGGER_SCHEMA = DATABASE()")
                 .arg(tables.join(u", ")));
         present.open();
         QSet<QString> existingTables, existingIndexes;
         QMap<QString, QString> storedBodies; // a body the server does not show us stays out
         QSet<QString> storedProcedures;
+        QMap<QString, QString> storedTriggers;
         for (present.first(); !present.eof(); present.next()) {
             const QString name = present.field(1).asString().toLower();
+            if (present.field(0).asString() == QLatin1String("t")) {
+                storedTriggers.insert(name, present.field(2).asString());
+                continue;
+            }
             if (present.field(0).asString() == QLatin1String("p")) {
                 storedProcedures << name;
                 if (!present.field(2).isNull())
@@ -473,6 +522,24 @@ TUpgradeResult UpgradeSchema(TKvDB* db) {
                 !existingIndexes.contains(index.table.toLower() + u'.' + index.name.toLower()))
                 result.queued << QStringLiteral("ALTER TABLE `%1` ADD INDEX IF NOT EXISTS `%2` (%3)")
                                      .arg(index.table, index.name, index.columns);
+
+        // The stock balances are only as true as the triggers that keep them: a database without
+        // them, or with other ones, gets ours and balances counted again from the card.
+        {
+            const QMap<QString, QString> ours = TriggerBodies(ProcedureScript());
+            bool stale = false;
+            for (auto t = ours.cbegin(); t != ours.cend() && !stale; ++t) {
+                const auto stored = storedTriggers.constFind(t.key());
+                stale = stored == storedTriggers.cend() || stored->simplified() != t->simplified();
+            }
+            if (stale) {
+                db->Execute(createTableIfNotExists(QStringLiteral("barang_saldo")));
+                db->RunScript(ProcedureScript(), QStringLiteral("$$"));
+                result.procedureScriptRun = true;
+                RebuildStockBalances(db);
+                result.balancesRebuilt = true;
+            }
+        }
 
         // The posting procedures of an older build wrote the card without locking the goods; any
         // procedure missing or different from ours has the whole script run again.

@@ -44,6 +44,7 @@ struct TUpgradeResult {
     QStringList queued; // statements queued, in the order they ran
     QStringList errors; // messages of the queued statements that failed
     bool procedureScriptRun = false;
+    bool balancesRebuilt = false; // barang_saldo counted again from the card
 };
 // Indexes of our own that the program's queries name or need for their speed (the goods' stock
 // sums force `stok_barang`, un-posting deletes a document's card rows by number and kind, the
@@ -57,6 +58,13 @@ QList<TOwnIndex> OwnIndexes();
 
 // The body (from BEGIN) of every CREATE PROCEDURE in a "$$"-delimited script, by lower-case name.
 QMap<QString, QString> ProcedureBodies(const QString& script);
+// Trigger name (lower case) -> its statement after FOR EACH ROW.
+QMap<QString, QString> TriggerBodies(const QString& script);
+
+// barang_saldo counted again from the whole card, in one transaction.
+void RebuildStockBalances(TKvDB* db = nullptr);
+// Goods/warehouse pairs whose barang_saldo row differs from the sum of their card rows.
+int StockBalanceMismatches(TKvDB* db = nullptr);
 
 // Brings an older database up to the current schema (every step dated after applog's
 // aupdate, then any of OwnIndexes that is missing), and runs the procedure script again when a

@@ -78,11 +78,10 @@ void LockGoods(TKvDB* db, QStringList kodebarang) {
 }
 
 Decimal LockedStock(TKvDB* db, const QString& kodebarang, int idgudang) {
-    const auto ds =
-        OpenOn(ModuleOr(db), QStringLiteral("SELECT COALESCE(SUM(stok_in - stok_out), 0) FROM kartu_stok"
-                                            " WHERE kodebarang = %1 AND idgudang = %2")
-                                 .arg(Quote(kodebarang))
-                                 .arg(idgudang));
+    const auto ds = OpenOn(ModuleOr(db), QStringLiteral("SELECT COALESCE(SUM(stok), 0) FROM barang_saldo"
+                                                        " WHERE kodebarang = %1 AND idgudang = %2")
+                                             .arg(Quote(kodebarang))
+                                             .arg(idgudang));
     return ds->field(0).asDecimal();
 }
 
@@ -147,7 +146,7 @@ void CheckRemovalKeepsStock(TKvDB* db, const QString& key, const QList<int>& kin
     }
     const auto effect =
         OpenOn(db, QStringLiteral("SELECT d.kodebarang, d.idgudang, d.net,"
-                                  " (SELECT COALESCE(SUM(k.stok_in - k.stok_out), 0) FROM kartu_stok k"
+                                  " (SELECT COALESCE(SUM(k.stok), 0) FROM barang_saldo k"
                                   "   WHERE k.kodebarang = d.kodebarang AND k.idgudang = d.idgudang) AS stok,"
                                   " b.nama, g.asalgudang"
                                   " FROM (SELECT kodebarang, idgudang, SUM(stok_in - stok_out) AS net ") +

@@ -268,6 +268,37 @@ TEST_F(Lifecycle, OlderProceduresAndMissingIndexesAreReplacedWhateverTheDate) {
     EXPECT_FALSE(again.procedureScriptRun);
 }
 
+// A database from before the balances: the upgrade adds the table and its triggers and counts
+// the balances from the card, once.
+TEST_F(Lifecycle, StockBalancesAreAddedAndCountedFromTheCard) {
+    auto db = ConnectTestDB(createdDatabase());
+    db->Execute("DELETE FROM kartu_stok");
+    db->Execute("INSERT INTO barang (kodebarang, kode, nama, grup) VALUES ('SB01', 'SB01', 'Sabun', 'Barang')"
+                " ON DUPLICATE KEY UPDATE nama = nama");
+    for (const char* t : {"kartu_stok_saldo_ins", "kartu_stok_saldo_upd", "kartu_stok_saldo_del"})
+        db->Execute(QString("DROP TRIGGER IF EXISTS %1").arg(t));
+    db->Execute("DROP TABLE barang_saldo");
+    db->Execute(
+        "INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, stok_out,"
+        " jenistransaksi) VALUES ('SB01', 1, 1, 'A', '2024-01-01', 10, 0, 4),"
+        " ('SB01', 1, 2, 'B', '2024-01-02', 0, 3.5, 1), ('SB01', 2, 1, 'C', '2024-01-02', 2, 0, 4)");
+
+    const TUpgradeResult r = UpgradeSchema(db.get());
+    EXPECT_TRUE(r.balancesRebuilt);
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("\n").toStdString();
+    EXPECT_EQ(db->OpenScalar("SELECT GROUP_CONCAT(CONCAT(idgudang, ':', stok) ORDER BY idgudang)"
+                             " FROM barang_saldo WHERE kodebarang = 'SB01'",
+                             ftString)
+                  .toString(),
+              "1:6.5000,2:2.0000");
+    // From now on the triggers keep them.
+    db->Execute("DELETE FROM kartu_stok WHERE kodetransaksi = 'B'");
+    db->Execute("UPDATE kartu_stok SET idgudang = 1, nourut = 3 WHERE kodetransaksi = 'C'");
+    EXPECT_EQ(StockBalanceMismatches(db.get()), 0);
+    EXPECT_FALSE(UpgradeSchema(db.get()).balancesRebuilt);
+    db->Execute("DELETE FROM kartu_stok");
+}
+
 TEST_F(Lifecycle, AnOldDatabaseIsBroughtToTheCurrentSchema) {
     const QString oldName = databaseName() + "_lama";
     auto server = ConnectTestDB();

@@ -323,9 +323,9 @@ QString CreatedSchema::s_scriptError;
 
 TEST_F(CreatedSchema, MatchesTheListing) {
     const Tables expected = readListing(QStringLiteral(SCHEMA_EXPECTED));
-    EXPECT_EQ(expected.size(), 49) << "tables in " << SCHEMA_EXPECTED;
+    EXPECT_EQ(expected.size(), 50) << "tables in " << SCHEMA_EXPECTED;
     const Tables actual = readDatabase(db());
-    EXPECT_EQ(actual.size(), 49);
+    EXPECT_EQ(actual.size(), 50);
     const QStringList diffs = differences(expected, actual);
     EXPECT_TRUE(diffs.isEmpty()) << diffs.size() << " difference(s) from " << SCHEMA_EXPECTED << ":\n  "
                                  << diffs.join(QStringLiteral("\n  ")).toStdString();

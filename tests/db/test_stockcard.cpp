@@ -134,6 +134,20 @@ TEST_F(StockCard, SaleLinesOfOneGoodsBothSeeTheStockBeforeTheSale) {
     EXPECT_EQ(kept(), "B0000001/1");
 }
 
+// A box line goes out in pieces at the piece price, rounded to the card's four places.
+TEST_F(StockCard, SaleInBoxesPostsPiecesAtThePiecePrice) {
+    run("INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in,"
+        " jenistransaksi) VALUES ('B0000001', 1, 1, 'ST0', '2024-02-01', 30, 4);"
+        "INSERT INTO jual (nonota, tanggal, idgudang, iduser, subtotal) VALUES"
+        " ('JB01', '2024-03-02 10:00:00', 1, 1, 11000);"
+        "INSERT INTO jualdetail (nonota, nourut, kodebarang, qty, idsatuan, hargajual) VALUES"
+        " ('JB01', 1, 'B0000001', 1, 2, 10000), ('JB01', 2, 'B0000001', 1, 1, 1000);");
+    db()->CallProc("sp_kartu_stok_jual", {"'JB01'"});
+
+    EXPECT_EQ(card("kodetransaksi = 'JB01'"), (QStringList{"1/2 JB01 k1 in 0@0 out 12@833.3333 saldo 14999.9994",
+                                                           "1/3 JB01 k1 in 0@0 out 1@1000 saldo 29000"}));
+}
+
 // A sale of free lines only has a subtotal of 0: the header's amount discount then has no
 // share to take, and the card gets real prices instead of NULL.
 TEST_F(StockCard, SaleWithZeroSubtotalPostsPrices) {

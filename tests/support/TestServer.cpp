@@ -1,5 +1,6 @@
 #include "TestServer.h"
 
+#include "KvDBLifecycle.h"
 #include "KvDBScripts.h"
 
 #include <QCoreApplication>
@@ -60,6 +61,16 @@ void DbTest::SetUp() {
     // Every test starts on a connection that is open and on the suite's database.
     if (!s_db->Connected())
         s_db = ConnectTestDB(s_database);
+}
+
+void ShopDbTest::TearDown() {
+    if (!db() || !db()->Connected())
+        return;
+    try {
+        EXPECT_EQ(StockBalanceMismatches(db()), 0) << "barang_saldo differs from the stock card";
+    } catch (const EKvError&) {
+        // A test that leaves its connection broken has said what it checks.
+    }
 }
 
 void DbTest::LoadShopSchema() {

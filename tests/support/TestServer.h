@@ -42,10 +42,13 @@ private:
 };
 
 // A suite on a database with the program's tables, procedures and base rows.
+// After every test the stock balances must still equal the card, whatever the test posted,
+// un-posted or deleted.
 class ShopDbTest : public DbTest {
 protected:
     static void SetUpTestSuite() {
         DbTest::SetUpTestSuite();
         LoadShopSchema();
     }
+    void TearDown() override;
 };

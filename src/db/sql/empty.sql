@@ -5,6 +5,7 @@ TRUNCATE `barang_harga`;
 TRUNCATE `barang_satuan`;
 TRUNCATE `gudang`;
 TRUNCATE `barang_stok`;
+TRUNCATE `barang_saldo`;
 TRUNCATE `beli`;
 TRUNCATE `belidetail`;
 TRUNCATE `jabatan`;

@@ -28,6 +28,10 @@
 --    that has read anything before (REPEATABLE READ) sees its old snapshot, without the rows
 --    another workstation committed while this one waited for the lock; a locking read sees
 --    them, and waits for a card row that another transaction is deleting (un-posting).
+--    sp_kartu_stok_jual reads them inside its INSERT ... SELECT: a locking read under
+--    REPEATABLE READ, the latest committed rows under READ COMMITTED (the program's own
+--    connections); every writer and remover of card rows holds the goods' barang lock first,
+--    so no uncommitted change of those goods can exist while it runs.
 --
 -- Index use (kartu_stok holds millions of rows):
 --  * running number: MAX(nourut) over the primary key (kodebarang, idgudang, nourut),
@@ -36,6 +40,33 @@
 --  * goods locks: barang by primary key;
 --  * document lines: primary keys of the line tables, whose first column is the document
 --    number; headers, barang, barang_satuan, barang_harga and barang_stok by primary key.
+
+-- barang_saldo follows every change of the card: a row's pair loses what it added and the
+-- (possibly new) pair gains what it adds now, in one statement.
+DROP TRIGGER IF EXISTS `kartu_stok_saldo_ins`$$
+CREATE TRIGGER `kartu_stok_saldo_ins` AFTER INSERT ON `kartu_stok` FOR EACH ROW
+INSERT INTO barang_saldo (kodebarang, idgudang, stok)
+VALUES (NEW.kodebarang, NEW.idgudang, COALESCE(NEW.stok_in, 0) - COALESCE(NEW.stok_out, 0))
+ON DUPLICATE KEY UPDATE stok = stok + VALUES(stok)$$
+
+DROP TRIGGER IF EXISTS `kartu_stok_saldo_upd`$$
+CREATE TRIGGER `kartu_stok_saldo_upd` AFTER UPDATE ON `kartu_stok` FOR EACH ROW
+BEGIN
+    -- Renaming a document's rows (the till's number drawn last) moves no stock.
+    IF NOT (OLD.kodebarang <=> NEW.kodebarang AND OLD.idgudang <=> NEW.idgudang
+            AND OLD.stok_in <=> NEW.stok_in AND OLD.stok_out <=> NEW.stok_out) THEN
+        INSERT INTO barang_saldo (kodebarang, idgudang, stok)
+        VALUES (OLD.kodebarang, OLD.idgudang, COALESCE(OLD.stok_out, 0) - COALESCE(OLD.stok_in, 0)),
+               (NEW.kodebarang, NEW.idgudang, COALESCE(NEW.stok_in, 0) - COALESCE(NEW.stok_out, 0))
+        ON DUPLICATE KEY UPDATE stok = stok + VALUES(stok);
+    END IF;
+END$$
+
+DROP TRIGGER IF EXISTS `kartu_stok_saldo_del`$$
+CREATE TRIGGER `kartu_stok_saldo_del` AFTER DELETE ON `kartu_stok` FOR EACH ROW
+INSERT INTO barang_saldo (kodebarang, idgudang, stok)
+VALUES (OLD.kodebarang, OLD.idgudang, COALESCE(OLD.stok_out, 0) - COALESCE(OLD.stok_in, 0))
+ON DUPLICATE KEY UPDATE stok = stok + VALUES(stok)$$
 
 DROP PROCEDURE IF EXISTS `sp_kartu_stok_beli`$$
 
@@ -131,73 +162,69 @@ CREATE PROCEDURE `sp_kartu_stok_jual`(IN `nonota_in` VARCHAR(20))
     SQL SECURITY DEFINER
     COMMENT ''
 BEGIN
-    DECLARE v_selesai INT DEFAULT 0;
-    DECLARE v_kodebarang VARCHAR(20);
-    DECLARE v_idgudang INT;
-    DECLARE v_nomor VARCHAR(20);
-    DECLARE v_tanggal DATETIME;
-    DECLARE v_qty DECIMAL(19,4);
-    DECLARE v_iduser INT;
-    DECLARE v_harga DECIMAL(19,4);
-    DECLARE v_stok DECIMAL(19,4);
-    DECLARE v_idsatuan INT;
-    DECLARE v_faktor DECIMAL(38,8);
-    DECLARE v_nourut INT;
-    DECLARE c_barang CURSOR FOR
-        SELECT DISTINCT kodebarang FROM jualdetail WHERE nonota = nonota_in ORDER BY kodebarang;
-    -- Net price: the line price less its percentage and amount discounts, less the header's
-    -- percentage and the header's amount discount as a share of the subtotal. A sale with a
-    -- subtotal of 0 (only free lines) has no share to spread: it counts as 0.
-    DECLARE c_baris CURSOR FOR
-        SELECT jd.kodebarang, j.idgudang, j.nonota, j.tanggal, jd.qty, j.iduser,
-               (COALESCE(jd.hargajual, 0) - COALESCE(jd.diskpersen, 0) / 100 * COALESCE(jd.hargajual, 0)
-                   - COALESCE(jd.disknilai, 0))
-               * (1 - (COALESCE(j.diskpersen, 0) / 100
-                       + IF(COALESCE(j.subtotal, 0) = 0, 0, COALESCE(j.disknilai, 0) / j.subtotal))),
-               (SELECT COALESCE(SUM(k.stok_in - k.stok_out), 0) FROM kartu_stok k
-                 WHERE k.kodebarang = jd.kodebarang AND k.idgudang = j.idgudang LOCK IN SHARE MODE),
-               jd.idsatuan
-          FROM jualdetail jd
-          LEFT JOIN jual j ON j.nonota = jd.nonota
-         WHERE jd.nonota = nonota_in;
-    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+    -- The till posts many sales a second while holding its goods locks: one statement per step
+    -- instead of a loop of statements per line keeps those locks short. Same rows as the other
+    -- procedures: lines of one goods get consecutive running numbers in line order, and every
+    -- line's balance is the stock before the document.
+    DECLARE v_n INT;
+    SELECT COUNT(*) INTO v_n FROM (
+        SELECT g.kodebarang FROM barang g
+         WHERE g.kodebarang IN (SELECT jd.kodebarang FROM jualdetail jd WHERE jd.nonota = nonota_in)
+         ORDER BY g.kodebarang FOR UPDATE) kunci;
 
-    OPEN c_barang;
-    kunci: LOOP
-        FETCH c_barang INTO v_kodebarang;
-        IF v_selesai = 1 THEN
-            LEAVE kunci;
-        END IF;
-        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
-    END LOOP;
-    CLOSE c_barang;
-    SET v_selesai = 0;
+    -- The balances before the sale, copied aside: the insert below changes barang_saldo through
+    -- the card's trigger, so it cannot read that table itself.
+    CREATE TEMPORARY TABLE IF NOT EXISTS tmp_saldo_jual (
+        kodebarang VARCHAR(20) NOT NULL PRIMARY KEY,
+        stok DECIMAL(19,4) NOT NULL
+    ) ENGINE=MEMORY;
+    DELETE FROM tmp_saldo_jual;
+    INSERT INTO tmp_saldo_jual (kodebarang, stok)
+    SELECT sd.kodebarang, sd.stok
+      FROM barang_saldo sd
+      JOIN jual j ON j.nonota = nonota_in AND sd.idgudang = j.idgudang
+     WHERE sd.kodebarang IN (SELECT jd.kodebarang FROM jualdetail jd WHERE jd.nonota = nonota_in);
 
-    OPEN c_baris;
-    baris: LOOP
-        FETCH c_baris INTO v_kodebarang, v_idgudang, v_nomor, v_tanggal, v_qty, v_iduser, v_harga,
-            v_stok, v_idsatuan;
-        IF v_selesai = 1 THEN
-            LEAVE baris;
-        END IF;
+    INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
+                            stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
+    SELECT c.kodebarang, c.idgudang,
+           COALESCE((SELECT MAX(k.nourut) FROM kartu_stok k
+                      WHERE k.kodebarang = c.kodebarang AND k.idgudang = c.idgudang), 0)
+               + ROW_NUMBER() OVER (PARTITION BY c.kodebarang ORDER BY c.nourut),
+           c.nonota, c.tanggal, 0, 0, c.qty_dasar, c.harga_dasar, 1,
+           (COALESCE((SELECT t.stok FROM tmp_saldo_jual t WHERE t.kodebarang = c.kodebarang), 0)
+               - c.qty_dasar) * c.harga_dasar,
+           c.iduser
+      -- Rounded where a DECIMAL(19,4) variable would hold them, so each figure is what the
+      -- other procedures store.
+      FROM (SELECT b.*, CAST(b.qty * b.faktor AS DECIMAL(19,4)) AS qty_dasar,
+                   CAST(b.harga / b.faktor AS DECIMAL(19,4)) AS harga_dasar
+              FROM (SELECT jd.kodebarang, jd.nourut, j.idgudang, j.nonota, j.tanggal, jd.qty, j.iduser,
+                           -- Net price: the line price less its percentage and amount discounts,
+                           -- less the header's percentage and the header's amount discount as a
+                           -- share of the subtotal. A sale with a subtotal of 0 (only free lines)
+                           -- has no share to spread.
+                           CAST((COALESCE(jd.hargajual, 0)
+                                 - COALESCE(jd.diskpersen, 0) / 100 * COALESCE(jd.hargajual, 0)
+                                 - COALESCE(jd.disknilai, 0))
+                                * (1 - (COALESCE(j.diskpersen, 0) / 100
+                                        + IF(COALESCE(j.subtotal, 0) = 0, 0,
+                                             COALESCE(j.disknilai, 0) / j.subtotal))) AS DECIMAL(19,4)) AS harga,
+                           CAST(COALESCE((SELECT IF(s.jumlahkonv * s.jumlahasli > 0, s.jumlahkonv * s.jumlahasli, NULL)
+                                            FROM barang g
+                                            JOIN barang_satuan s
+                                              ON s.kodebarang = g.kodebarang AND s.idsatuan_konv = jd.idsatuan
+                                           WHERE g.kodebarang = jd.kodebarang
+                                             AND NOT (g.idsatuan <=> jd.idsatuan)), 1) AS DECIMAL(38,8)) AS faktor
+                      FROM jualdetail jd
+                      JOIN jual j ON j.nonota = jd.nonota
+                     WHERE jd.nonota = nonota_in) b) c
+     ORDER BY c.kodebarang, c.nourut;
 
-        SET v_faktor = COALESCE((SELECT IF(s.jumlahkonv * s.jumlahasli > 0, s.jumlahkonv * s.jumlahasli, NULL)
-                                   FROM barang g
-                                   JOIN barang_satuan s ON s.kodebarang = g.kodebarang AND s.idsatuan_konv = v_idsatuan
-                                  WHERE g.kodebarang = v_kodebarang AND NOT (g.idsatuan <=> v_idsatuan)), 1);
-        SET v_qty = v_qty * v_faktor;
-        SET v_harga = v_harga / v_faktor;
-
-        SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
-                         WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
-        INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
-                                stok_out, harga_out, jenistransaksi, harga_saldo, iduser)
-        VALUES (v_kodebarang, v_idgudang, v_nourut, v_nomor, v_tanggal, 0, 0,
-                v_qty, v_harga, 1, (v_stok - v_qty) * v_harga, v_iduser);
-
-        INSERT IGNORE INTO barang_stok (kodebarang, idgudang) VALUES (v_kodebarang, v_idgudang);
-    END LOOP;
-    CLOSE c_baris;
+    INSERT IGNORE INTO barang_stok (kodebarang, idgudang)
+    SELECT DISTINCT jd.kodebarang, j.idgudang
+      FROM jualdetail jd JOIN jual j ON j.nonota = jd.nonota
+     WHERE jd.nonota = nonota_in;
 END$$
 
 DROP PROCEDURE IF EXISTS `sp_kartu_stok_mutasi`$$

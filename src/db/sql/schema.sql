@@ -94,6 +94,19 @@ CREATE TABLE `barang_stok` (
   CONSTRAINT `barang_stok_fk` FOREIGN KEY (`kodebarang`) REFERENCES `barang` (`kodebarang`) ON UPDATE CASCADE
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;
 
+-- Stock on hand per goods and warehouse, kept by the triggers on kartu_stok in the same
+-- transaction as the card rows: the till and the lists read one row instead of summing a card
+-- that grows by every sale. Nothing else writes it.
+DROP TABLE IF EXISTS `barang_saldo`;
+CREATE TABLE `barang_saldo` (
+  `kodebarang` varchar(20)   NOT NULL,
+  `idgudang`   int(11)       NOT NULL,
+  `stok`       decimal(19,4) NOT NULL DEFAULT 0.0000,
+  PRIMARY KEY (`kodebarang`, `idgudang`),
+  CONSTRAINT `barang_saldo_fk` FOREIGN KEY (`kodebarang`) REFERENCES `barang` (`kodebarang`)
+    ON DELETE CASCADE ON UPDATE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8;
+
 DROP TABLE IF EXISTS `beli`;
 CREATE TABLE `beli` (
   `nofaktur`       varchar(20)   NOT NULL,

@@ -8,11 +8,9 @@ QString TierPricePerBaseUnitSQL(const QString& goods, const QString& price, cons
 }
 
 QString StockOnHandSQL(const QString& goods, const QString& warehouse) {
-    const QString where = warehouse.isEmpty() ? QString() : QStringLiteral(" AND ks.idgudang = ") + warehouse;
-    // The server would rather read the card's rows by their primary key; the index that holds
-    // the quantities is a fifth of that and makes the goods list five times faster on a large card.
-    return QStringLiteral(
-               "IF(%1.grup = 'Barang', (SELECT COALESCE(SUM(ks.stok_in) - SUM(ks.stok_out), 0) "
-               "FROM kartu_stok ks FORCE INDEX (stok_barang) WHERE ks.kodebarang = %1.kodebarang%2), 0)")
+    const QString where = warehouse.isEmpty() ? QString() : QStringLiteral(" AND sd.idgudang = ") + warehouse;
+    // The balances the card's triggers keep: one row per warehouse instead of the whole card.
+    return QStringLiteral("IF(%1.grup = 'Barang', (SELECT COALESCE(SUM(sd.stok), 0) "
+                          "FROM barang_saldo sd WHERE sd.kodebarang = %1.kodebarang%2), 0)")
         .arg(goods, where);
 }

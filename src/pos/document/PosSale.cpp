@@ -82,7 +82,10 @@ int TPosSale::iduser() const {
 void TPosSale::SetPelanggan(int idpelanggan, const QString& nama, int idharga) {
     m_idpelanggan = idpelanggan > 0 ? idpelanggan : 1;
     m_pelanggan = nama;
-    m_idharga = idharga > 0 ? idharga : 1;
+    const int tier = idharga > 0 ? idharga : 1;
+    if (tier != m_idharga)
+        m_units.clear();
+    m_idharga = tier;
 }
 
 void TPosSale::SetTermin(int idtermin, const QString& termin) {
@@ -132,7 +135,8 @@ TPosScan TPosSale::Scan(const QString& text) {
             r.kind = TPosScan::Entry;
             return r;
         }
-        r.nourut = AddLine(r.goods, r.goods.idsatuan, Decimal(1), r.goods.price);
+        // The stock was read with the goods a moment ago; the save checks it again under lock.
+        r.nourut = addLine(r.goods, r.goods.idsatuan, Decimal(1), r.goods.price, {}, {}, r.goods.stock);
         r.kind = TPosScan::Added;
         return r;
     }
@@ -161,40 +165,47 @@ TPosScan TPosSale::Scan(const QString& text) {
 }
 
 QList<TPosUnit> TPosSale::Units(const QString& kodebarang) const {
+    // Within one sale a goods' units and prices are read once: a scan and the line it adds
+    // would otherwise read them twice, and the till lives on the time of a scan.
+    const auto cached = m_units.constFind(kodebarang);
+    if (cached != m_units.cend())
+        return *cached;
     const QString k = Quote(kodebarang);
-    const auto units = OpenOn(
-        m_db, QStringLiteral("SELECT b.idsatuan, s.satuan, 1, 0 urut FROM barang b"
-                             " JOIN satuan s ON s.idsatuan = b.idsatuan WHERE b.kodebarang = %1"
-                             " UNION ALL SELECT bs.idsatuan_konv, s.satuan, bs.jumlahkonv * bs.jumlahasli, 1"
-                             " FROM barang_satuan bs JOIN barang b ON b.kodebarang = bs.kodebarang"
-                             " JOIN satuan s ON s.idsatuan = bs.idsatuan_konv"
-                             " WHERE bs.kodebarang = %1 AND NOT (bs.idsatuan_konv <=> b.idsatuan)"
-                             " ORDER BY urut, satuan")
-                  .arg(k));
+    // Units (kind 0) and the tier's and tier 1's prices (kind 1) in one statement.
+    const auto ds = OpenOn(
+        m_db,
+        QStringLiteral("SELECT 0 jenis, b.idsatuan, s.satuan, 1 nilai, 0 urut, 0 idharga FROM barang b"
+                       " JOIN satuan s ON s.idsatuan = b.idsatuan WHERE b.kodebarang = %1"
+                       " UNION ALL SELECT 0, bs.idsatuan_konv, s.satuan, bs.jumlahkonv * bs.jumlahasli, 1, 0"
+                       " FROM barang_satuan bs JOIN barang b ON b.kodebarang = bs.kodebarang"
+                       " JOIN satuan s ON s.idsatuan = bs.idsatuan_konv"
+                       " WHERE bs.kodebarang = %1 AND NOT (bs.idsatuan_konv <=> b.idsatuan)"
+                       " UNION ALL SELECT 1, idsatuan, NULL, hargajual, idharga <> %2, idharga"
+                       " FROM barang_harga WHERE kodebarang = %1 AND idharga IN (%2, 1) AND hargajual > 0"
+                       " ORDER BY jenis, urut, satuan, idsatuan")
+            .arg(k)
+            .arg(m_idharga));
+    struct Row {
+        int idharga, idsatuan;
+        Decimal price;
+    };
     QList<TPosUnit> list;
-    for (units->first(); !units->eof(); units->next()) {
+    QList<Row> rows;
+    for (ds->first(); !ds->eof(); ds->next()) {
+        if (ds->field(0).asInteger() == 1) {
+            rows << Row{ds->field(5).asInteger(), ds->field(1).asInteger(), ds->field(3).asDecimal()};
+            continue;
+        }
         TPosUnit u;
-        u.idsatuan = units->field(0).asInteger();
-        u.satuan = units->field(1).asString();
-        u.factor = units->field(2).asDecimal();
+        u.idsatuan = ds->field(1).asInteger();
+        u.satuan = ds->field(2).asString();
+        u.factor = ds->field(3).asDecimal();
         if (u.factor <= Decimal())
             continue; // a conversion without a factor cannot be sold
         list << u;
     }
     // The tier's own price in a unit when it has one, else its price per base unit times the
     // unit's factor; a tier without any price falls back to tier 1.
-    const auto prices = OpenOn(m_db, QStringLiteral("SELECT idharga, idsatuan, hargajual FROM barang_harga"
-                                                    " WHERE kodebarang = %1 AND idharga IN (%2, 1)"
-                                                    " AND hargajual > 0 ORDER BY idharga <> %2, idsatuan")
-                                         .arg(k)
-                                         .arg(m_idharga));
-    struct Row {
-        int idharga, idsatuan;
-        Decimal price;
-    };
-    QList<Row> rows;
-    for (prices->first(); !prices->eof(); prices->next())
-        rows << Row{prices->field(0).asInteger(), prices->field(1).asInteger(), prices->field(2).asDecimal()};
     auto factorOf = [&](int idsatuan) -> Decimal {
         for (const TPosUnit& u : list)
             if (u.idsatuan == idsatuan)
@@ -221,6 +232,7 @@ QList<TPosUnit> TPosSale::Units(const QString& kodebarang) const {
                 break;
         }
     }
+    m_units.insert(kodebarang, list);
     return list;
 }
 
@@ -246,11 +258,11 @@ Decimal TPosSale::Held(const QString& kodebarang, int except) const {
 }
 
 void TPosSale::checkStock(const QString& kodebarang, const QString& nama, const QString& grup,
-                          const Decimal& extra, int except) const {
+                          const Decimal& extra, int except, const std::optional<Decimal>& known) const {
     Q_UNUSED(nama);
     if (!isGoodsGroup(grup))
         return;
-    if (Held(kodebarang, except) + extra > Stock(kodebarang))
+    if (Held(kodebarang, except) + extra > (known ? *known : Stock(kodebarang)))
         throw EKvError(except == 0 ? overStockMessage() : shortStockMessage());
 }
 
@@ -296,6 +308,12 @@ void checkPrice(const Decimal& price) {
 
 int TPosSale::AddLine(const TPosGoods& goods, int idsatuan, const Decimal& qty, const Decimal& price,
                       const TPosItemDiscount& disc, const Decimal& bonus) {
+    return addLine(goods, idsatuan, qty, price, disc, bonus, std::nullopt);
+}
+
+int TPosSale::addLine(const TPosGoods& goods, int idsatuan, const Decimal& qty, const Decimal& price,
+                      const TPosItemDiscount& disc, const Decimal& bonus,
+                      const std::optional<Decimal>& stock) {
     if (goods.isNull())
         throw EKvError(QStringLiteral("Kode Barang harus diisi"));
     checkQty(qty);
@@ -319,7 +337,7 @@ int TPosSale::AddLine(const TPosGoods& goods, int idsatuan, const Decimal& qty, 
     l.disc = TPosItemDiscount::On(price, disc.diskpersen, disc.disknilai, disc.diskabc);
     checkDiscount(l.disc, price);
     // The free pieces leave the shelf too.
-    checkStock(l.kodebarang, l.namabarang, l.grup, ToBaseQty(qty + bonus, unit.factor), 0);
+    checkStock(l.kodebarang, l.namabarang, l.grup, ToBaseQty(qty + bonus, unit.factor), 0, stock);
 
     recompute(l);
     l.nourut = m_nextNourut++;
@@ -415,6 +433,7 @@ void TPosSale::RemoveLine(int nourut) {
 
 void TPosSale::Clear() {
     m_lines.clear();
+    m_units.clear();
     m_nextNourut = 1;
     emit linesChanged();
 }
@@ -551,12 +570,10 @@ void TPosSale::CheckUnderLock(TKvDB* db) {
     for (auto it = need.cbegin(); it != need.cend(); ++it)
         keys << Quote(it.key());
     QMap<QString, Decimal> onHand;
-    const auto ds =
-        OpenOn(ModuleOr(db), QStringLiteral("SELECT kodebarang, SUM(stok_in - stok_out) FROM kartu_stok"
-                                            " WHERE idgudang = %1 AND kodebarang IN (%2)"
-                                            " GROUP BY kodebarang")
-                                 .arg(m_idgudang)
-                                 .arg(keys.join(u", ")));
+    const auto ds = OpenOn(ModuleOr(db), QStringLiteral("SELECT kodebarang, stok FROM barang_saldo"
+                                                        " WHERE idgudang = %1 AND kodebarang IN (%2)")
+                                             .arg(m_idgudang)
+                                             .arg(keys.join(u", ")));
     for (ds->first(); !ds->eof(); ds->next())
         onHand.insert(ds->field(0).asString(), ds->field(1).asDecimal());
     for (auto it = need.cbegin(); it != need.cend(); ++it) {

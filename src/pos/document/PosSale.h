@@ -6,11 +6,13 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class TKvDB;
 
@@ -202,7 +204,9 @@ private:
     TPosLine& line(int nourut);
     void recompute(TPosLine& l) const;
     void checkStock(const QString& kodebarang, const QString& nama, const QString& grup, const Decimal& extra,
-                    int except) const;
+                    int except, const std::optional<Decimal>& known = std::nullopt) const;
+    int addLine(const TPosGoods& goods, int idsatuan, const Decimal& qty, const Decimal& price,
+                const TPosItemDiscount& disc, const Decimal& bonus, const std::optional<Decimal>& stock);
     bool storedAsOurs(const QString& number) const;
     int iduser() const;
 
@@ -212,6 +216,7 @@ private:
     int m_idpelanggan = 1;
     QString m_pelanggan;
     int m_idharga = 1;
+    mutable QHash<QString, QList<TPosUnit>> m_units; // per sale, by kodebarang
     int m_idtermin = 1;
     QString m_termin;
     int m_idkaryawan = 0;
