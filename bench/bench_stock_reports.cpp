@@ -9,7 +9,7 @@
 // LUMBARA_BENCH_DATABASE (bench_shop), on the server named by LUMBARA_TEST_HOST,
 // LUMBARA_TEST_PORT, LUMBARA_TEST_USER and LUMBARA_TEST_PASSWORD. Nothing is written.
 //
-// Stock as at a day is the stock on hand, summed over the covering index stok_barang, less what
+// Stock as at a day is the stock on hand (barang_saldo), less what
 // moved after the day, read through the card's date index; the viewer's period uses that index
 // too. The plans are printed before measuring.
 

@@ -358,14 +358,17 @@ QList<TUpgradeStep> UpgradeSteps() {
 
     // The till looks every scanned bar code up; without the index each scan reads every goods.
     step(2026, 12, 12, {addBtreeIndex(QStringLiteral("barang"), QStringLiteral("Barcode"))});
+    // Stock on hand is read from barang_saldo now; the card's sums index gave way to one that
+    // also holds the date.
+    step(2026, 12, 13, {QStringLiteral("ALTER TABLE `kartu_stok` DROP INDEX IF EXISTS `stok_barang`")});
     return steps;
 }
 
 QList<TOwnIndex> OwnIndexes() {
     QList<TOwnIndex> indexes = {
         {QStringLiteral("barang"), QStringLiteral("Barcode"), QStringLiteral("`Barcode`")},
-        {QStringLiteral("kartu_stok"), QStringLiteral("stok_barang"),
-         QStringLiteral("`kodebarang`, `idgudang`, `stok_in`, `stok_out`")},
+        {QStringLiteral("kartu_stok"), QStringLiteral("stok_tanggal"),
+         QStringLiteral("`kodebarang`, `idgudang`, `tanggal`, `stok_in`, `stok_out`")},
         {QStringLiteral("kartu_stok"), QStringLiteral("kodetransaksi"),
          QStringLiteral("`kodetransaksi`, `jenistransaksi`")},
         {QStringLiteral("kartu_stok"), QStringLiteral("tanggal"), QStringLiteral("`tanggal`")},

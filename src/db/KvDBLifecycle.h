@@ -46,8 +46,8 @@ struct TUpgradeResult {
     bool procedureScriptRun = false;
     bool balancesRebuilt = false; // barang_saldo counted again from the card
 };
-// Indexes of our own that the program's queries name or need for their speed (the goods' stock
-// sums force `stok_barang`, un-posting deletes a document's card rows by number and kind, the
+// Indexes of our own that the program's queries name or need for their speed (stock as at a day
+// reads `stok_tanggal`, un-posting deletes a document's card rows by number and kind, the
 // registers list a period by date); the upgrade adds whichever is missing.
 struct TOwnIndex {
     QString table;

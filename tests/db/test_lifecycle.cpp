@@ -167,8 +167,9 @@ TEST_F(Lifecycle, StepsApplyAfterTheVersionRowsDateInOrder) {
     db->Execute("UPDATE applog SET aupdate = '2015-12-10 09:00:00'");
     const TUpgradeResult r = UpgradeSchema(db.get());
     EXPECT_FALSE(r.procedureScriptRun);
-    EXPECT_EQ(r.queued, statementsOf({QDate(2015, 12, 13), QDate(2015, 12, 15), QDate(2016, 1, 12),
-                                      QDate(2016, 1, 13), QDate(2018, 2, 20), QDate(2026, 12, 12)}));
+    EXPECT_EQ(r.queued,
+              statementsOf({QDate(2015, 12, 13), QDate(2015, 12, 15), QDate(2016, 1, 12), QDate(2016, 1, 13),
+                            QDate(2018, 2, 20), QDate(2026, 12, 12), QDate(2026, 12, 13)}));
     EXPECT_LE(
         qAbs(db->OpenScalar("SELECT TIMESTAMPDIFF(SECOND, aupdate, NOW()) FROM applog", ftInteger).toInt()),
         60);
@@ -183,12 +184,12 @@ TEST_F(Lifecycle, StepsApplyAfterTheVersionRowsDateInOrder) {
 // goods' queries force: the upgrade adds them anyway.
 TEST_F(Lifecycle, MissingOwnIndexesAreAddedWhateverTheDate) {
     auto db = ConnectTestDB(createdDatabase());
-    db->Execute("ALTER TABLE kartu_stok DROP INDEX stok_barang");
+    db->Execute("ALTER TABLE kartu_stok DROP INDEX stok_tanggal");
     db->Execute("ALTER TABLE barang DROP INDEX Barcode");
     const TUpgradeResult r = UpgradeSchema(db.get());
     EXPECT_EQ(r.queued.size(), 2) << r.queued.join("\n").toStdString();
     EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("\n").toStdString();
-    for (const char* index : {"stok_barang", "Barcode"})
+    for (const char* index : {"stok_tanggal", "Barcode"})
         EXPECT_EQ(db->OpenScalar(
                         QStringLiteral("SELECT COUNT(DISTINCT INDEX_NAME) FROM information_schema.STATISTICS "
                                        "WHERE TABLE_SCHEMA = DATABASE() AND INDEX_NAME = '%1'")

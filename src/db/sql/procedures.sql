@@ -36,7 +36,7 @@
 -- Index use (kartu_stok holds millions of rows):
 --  * running number: MAX(nourut) over the primary key (kodebarang, idgudang, nourut),
 --    answered from the index alone;
---  * stock on hand: range over the covering index stok_barang (kodebarang, idgudang, ...);
+--  * stock on hand: range over the covering index stok_tanggal (kodebarang, idgudang, ...);
 --  * goods locks: barang by primary key;
 --  * document lines: primary keys of the line tables, whose first column is the document
 --    number; headers, barang, barang_satuan, barang_harga and barang_stok by primary key.

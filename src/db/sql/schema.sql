@@ -263,9 +263,9 @@ CREATE TABLE `kartu_stok` (
   KEY `jenistransaksi` (`jenistransaksi`),
   -- Un-posting and deleting a document remove its rows by document number and kind.
   KEY `kodetransaksi` (`kodetransaksi`, `jenistransaksi`),
-  -- Stock on hand is summed over a goods' rows (per warehouse too); the sums read this
-  -- index alone instead of the whole rows.
-  KEY `stok_barang` (`kodebarang`, `idgudang`, `stok_in`, `stok_out`),
+  -- What a goods moved in a warehouse since a day (stock as at a day is its balance less
+  -- that): a short range of this index, which holds the quantities too.
+  KEY `stok_tanggal` (`kodebarang`, `idgudang`, `tanggal`, `stok_in`, `stok_out`),
   -- The stock card viewer reads a period of the card, and stock as at a day is the stock on
   -- hand less what moved after it.
   KEY `tanggal` (`tanggal`),

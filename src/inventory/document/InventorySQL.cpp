@@ -66,8 +66,7 @@ QString AdjustmentPickSQL(const QDate& tanggal) {
                " b.idkategori, b.idtipe, b.idmerk, b.idsatuan, b.hargapokok, b.berpajak, b.multisatuan,"
                " b.konsinyasi, b.tutup, b.iduser, b.tgledit, m.merk, t.tipe, s.satuan, k.kategori,"
                " bs.idgudang, 1, g.asalgudang, %1,"
-               " COALESCE((SELECT SUM(ks.stok_in - ks.stok_out) FROM kartu_stok ks"
-               " WHERE ks.kodebarang = b.kodebarang AND ks.idgudang = bs.idgudang AND ks.tanggal <= %2), 0)"
+               " %2"
                " from barang b"
                " left join merk m on m.idmerk = b.idmerk"
                " left join tipe t on t.idtipe = b.idtipe"
@@ -80,7 +79,15 @@ QString AdjustmentPickSQL(const QDate& tanggal) {
                "bh.idsatuan"
                " where b.grup = 'Barang'")
         .arg(TierPricePerBaseUnitSQL(QStringLiteral("b"), QStringLiteral("bh"), QStringLiteral("bt")),
-             QuotedDate(QStringLiteral("yyyy-mm-dd"), tanggal));
+             StockAsAtSQL(QStringLiteral("b.kodebarang"), QStringLiteral("bs.idgudang"), tanggal));
+}
+
+QString StockAsAtSQL(const QString& goods, const QString& warehouse, const QDate& tanggal) {
+    return QStringLiteral("(COALESCE((SELECT sd.stok FROM barang_saldo sd"
+                          " WHERE sd.kodebarang = %1 AND sd.idgudang = %2), 0)"
+                          " - COALESCE((SELECT SUM(ks.stok_in - ks.stok_out) FROM kartu_stok ks"
+                          " WHERE ks.kodebarang = %1 AND ks.idgudang = %2 AND ks.tanggal > %3), 0))")
+        .arg(goods, warehouse, QuotedDate(QStringLiteral("yyyy-mm-dd"), tanggal));
 }
 
 QString TransferPickSQL(const QVariant& idgudang, const QStringList& exclude) {

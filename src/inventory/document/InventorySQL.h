@@ -26,6 +26,10 @@ void CheckGoodsAndWarehousesExist(TKvDB* db, const QStringList& kodebarang, cons
 // goods kept nowhere once, without warehouse), priced at its tier-1 price per base unit, with the
 // stock as at the start of tanggal.
 QString AdjustmentPickSQL(const QDate& tanggal);
+// Stock of goods (an SQL expression) in warehouse (an SQL expression) as at the start of tanggal:
+// its balance less what moved after the day began (rows dated at 00:00 of it count as before),
+// a short range of the card's (goods, warehouse, date) index.
+QString StockAsAtSQL(const QString& goods, const QString& warehouse, const QDate& tanggal);
 // The transfer's goods pick: goods of group "Barang" kept in idgudang with stock above 0 there,
 // once each (with or without a selling price), not among exclude (the goods already on a line).
 QString TransferPickSQL(const QVariant& idgudang, const QStringList& exclude);

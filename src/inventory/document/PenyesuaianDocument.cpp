@@ -72,10 +72,10 @@ void TPenyesuaianDocument::New(const QDateTime& now) {
 
 void TPenyesuaianDocument::Load(const QString& nostoktaking) {
     const auto h = OpenOn(m_db, QStringLiteral("SELECT s.*, t.tipe, k.nama karyawan FROM stoktaking s"
-                                                " LEFT JOIN stoktaking_tipe t ON t.id = s.idtipe"
-                                                " LEFT JOIN karyawan k ON k.idkaryawan = s.idkaryawan"
-                                                " WHERE s.nostoktaking = ") +
-                                     Quote(nostoktaking));
+                                               " LEFT JOIN stoktaking_tipe t ON t.id = s.idtipe"
+                                               " LEFT JOIN karyawan k ON k.idkaryawan = s.idkaryawan"
+                                               " WHERE s.nostoktaking = ") +
+                                    Quote(nostoktaking));
     exec(QStringLiteral("DELETE FROM stoktaking_detailtemp"));
     if (h->isEmpty()) {
         reloadLines();
@@ -190,10 +190,8 @@ Decimal TPenyesuaianDocument::StockAsAt(TKvDB* db, const QString& kodebarang, co
                                         const QDate& tanggal) {
     if (NoId(idgudang))
         return Decimal();
-    return ModuleOr(db)->OpenScalarDecimal(
-        QStringLiteral("SELECT COALESCE(SUM(stok_in - stok_out), 0) FROM kartu_stok WHERE kodebarang = %1"
-                       " AND idgudang = %2 AND tanggal <= %3")
-            .arg(Quote(kodebarang), IdSQL(idgudang), QuotedDate(QStringLiteral("yyyy-mm-dd"), tanggal)));
+    return ModuleOr(db)->OpenScalarDecimal(QStringLiteral("SELECT ") +
+                                           StockAsAtSQL(Quote(kodebarang), IdSQL(idgudang), tanggal));
 }
 
 QString TPenyesuaianDocument::GoodsPickSQL() const {
@@ -201,9 +199,9 @@ QString TPenyesuaianDocument::GoodsPickSQL() const {
 }
 
 std::pair<QString, QVariant> TPenyesuaianDocument::OfferedGoods(const QString& kode) const {
-    const auto ds = OpenOn(
-        m_db, QStringLiteral("select kodebarang, idgudang from (%1) pick where pick.kode = %2 limit 2")
-                  .arg(CariBarangSQL(GoodsPickSQL()), Quote(kode.trimmed())));
+    const auto ds =
+        OpenOn(m_db, QStringLiteral("select kodebarang, idgudang from (%1) pick where pick.kode = %2 limit 2")
+                         .arg(CariBarangSQL(GoodsPickSQL()), Quote(kode.trimmed())));
     if (ds->recordCount() != 1)
         return {};
     const QVariant idgudang = ds->field(1).value();
@@ -236,11 +234,11 @@ void TPenyesuaianDocument::writeLine(const TPenyesuaianLine& l) {
 
 int TPenyesuaianDocument::SetGoods(int nourut, const QString& kodebarang, const QVariant& idgudang) {
     const auto g = OpenOn(m_db, QStringLiteral("SELECT b.kode, b.nama, b.idsatuan, s.satuan, h.hargajual,"
-                                                " h.idsatuan hargasatuan FROM barang b"
-                                                " LEFT JOIN satuan s ON s.idsatuan = b.idsatuan"
-                                                " LEFT JOIN barang_harga h ON h.kodebarang = b.kodebarang"
-                                                " AND h.idharga = 1 WHERE b.kodebarang = ") +
-                                     Quote(kodebarang));
+                                               " h.idsatuan hargasatuan FROM barang b"
+                                               " LEFT JOIN satuan s ON s.idsatuan = b.idsatuan"
+                                               " LEFT JOIN barang_harga h ON h.kodebarang = b.kodebarang"
+                                               " AND h.idharga = 1 WHERE b.kodebarang = ") +
+                                    Quote(kodebarang));
     if (g->isEmpty())
         throw EKvError(QStringLiteral("Barang %1 tidak ditemukan").arg(kodebarang));
     TPenyesuaianLine l = nourut == 0 ? TPenyesuaianLine() : Line(nourut);

@@ -146,13 +146,13 @@ QString LapStokPertanggalSQL(const QDate& day, const TStockFilter& filter) {
     QString laterGoods;
     QString pairGoods;
     if (!filter.kodebarang.trimmed().isEmpty()) {
-        cardGoods = QStringLiteral(" WHERE ks.kodebarang = ") + Quote(filter.kodebarang);
+        cardGoods = QStringLiteral(" WHERE sd.kodebarang = ") + Quote(filter.kodebarang);
         laterGoods = QStringLiteral(" AND kl.kodebarang = ") + Quote(filter.kodebarang);
         pairGoods = QStringLiteral(" WHERE bs.kodebarang = ") + Quote(filter.kodebarang);
     }
-    // Stock as at the day is the stock on hand (summed over the covering index alone) less what
+    // Stock as at the day is the stock on hand (the balances the card's triggers keep) less what
     // moved after the day (read through the card's date index, a short range for a recent day).
-    // A pair counts when it has card rows or a barang_stok row: a transfer into a warehouse adds
+    // A pair counts when it has a balance or a barang_stok row: a transfer into a warehouse adds
     // no pair, and its stock must not drop out of the report; a pair that only moved after the
     // day is listed with 0.
     QString sql =
@@ -161,8 +161,7 @@ QString LapStokPertanggalSQL(const QDate& day, const TStockFilter& filter) {
                        " sh.satuan satuanhargajual1, s.kode kodesatuan, s.satuan, m.merk, t.tipe"
                        " FROM barang b"
                        " LEFT JOIN (SELECT x.kodebarang, x.idgudang, SUM(x.qty) total_stok FROM ("
-                       "SELECT ks.kodebarang, ks.idgudang, SUM(ks.stok_in) - SUM(ks.stok_out) qty"
-                       " FROM kartu_stok ks FORCE INDEX (stok_barang)%3 GROUP BY ks.kodebarang, ks.idgudang"
+                       "SELECT sd.kodebarang, sd.idgudang, sd.stok qty FROM barang_saldo sd%3"
                        " UNION ALL SELECT kl.kodebarang, kl.idgudang, SUM(kl.stok_out) - SUM(kl.stok_in)"
                        " FROM kartu_stok kl WHERE kl.tanggal >= %2%5 GROUP BY kl.kodebarang, kl.idgudang"
                        " UNION ALL SELECT bs.kodebarang, bs.idgudang, 0 FROM barang_stok bs%4"
