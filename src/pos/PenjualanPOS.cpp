@@ -420,17 +420,7 @@ void TfrmPenjualanPOS::KodeEntered() {
 }
 
 void TfrmPenjualanPOS::CariBarang() {
-    QStringList onLines;
-    for (const TPosLine& l : m_sale->Lines())
-        onLines << Quote(l.kodebarang);
-    const QString notOnLines = onLines.isEmpty()
-                                   ? QString()
-                                   : QStringLiteral(" and b.kodebarang not in (%1)").arg(onLines.join(u", "));
-    const QString suffix = QStringLiteral("and bs.idgudang = %1 and bh.idharga = %2%3 having totalstok > 0")
-                               .arg(m_sale->idgudang())
-                               .arg(m_sale->idharga())
-                               .arg(notOnLines);
-    const TBarangRecord picked = ::CariBarang(edtKode->text(), suffix);
+    const TBarangRecord picked = ::CariBarang(edtKode->text(), m_sale->GoodsSearchSuffix());
     if (picked.isNull()) {
         focusCode();
         return;

@@ -96,7 +96,10 @@ protected:
                            "stok_in, stok_out, jenistransaksi) values "
                            "('UJI-B1', 901, 1, 'UJ03', '2024-03-20', 0, 3, 4)"));
     }
-    void TearDown() override { ClearUser(); }
+    void TearDown() override {
+        ClearUser();
+        ShopDbTest::TearDown();
+    }
 
     static QStringList column(TKvDataset* ds, const QString& field) {
         QStringList values;

@@ -35,7 +35,10 @@ protected:
         for (int menu = 1; menu <= MenuCount; ++menu)
             CurrentUser().hak[menu] = HakSemua;
     }
-    void TearDown() override { ClearUser(); }
+    void TearDown() override {
+        ClearUser();
+        ShopDbTest::TearDown();
+    }
 
     static void typeInCell(TfrmMutasiBarang& f, const QString& text) {
         QTest::keyClicks(f.dbgTemp, text.left(1));

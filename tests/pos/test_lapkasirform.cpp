@@ -42,7 +42,10 @@ protected:
         for (int menu = 1; menu <= MenuCount; ++menu)
             CurrentUser().hak[menu] = HakSemua;
     }
-    void TearDown() override { ClearUser(); }
+    void TearDown() override {
+        ClearUser();
+        ShopDbTest::TearDown();
+    }
 
     static int reports() {
         return db()->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM lapkasir"), ftInteger).toInt();

@@ -43,7 +43,10 @@ protected:
         ShopDbTest::SetUp();
         FillPosShop(db());
     }
-    void TearDown() override { ClearUser(); }
+    void TearDown() override {
+        ClearUser();
+        ShopDbTest::TearDown();
+    }
 
     static QString scalar(const QString& sql) { return db()->OpenScalar(sql, ftString).toString(); }
     // The offscreen platform does not always hand the activation to a dialog opened from a

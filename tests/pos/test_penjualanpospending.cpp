@@ -56,7 +56,10 @@ protected:
         for (int menu = 1; menu <= MenuCount; ++menu)
             CurrentUser().hak[menu] = HakSemua;
     }
-    void TearDown() override { ClearUser(); }
+    void TearDown() override {
+        ClearUser();
+        ShopDbTest::TearDown();
+    }
 
     QString storeFile() const { return dir.filePath(QStringLiteral("temppending.mdb")); }
 

@@ -1,6 +1,7 @@
 // The till's sale without a window: what a sale stores in jual, jualdetail and on the stock card,
 // the payment figures, the input it refuses, a commit whose answer is lost, and two tills
 // selling the last pieces of one goods.
+#include "GoodsSearch.h"
 #include "KvDBModule.h"
 #include "KvExceptions.h"
 #include "KvFunctions.h"
@@ -209,6 +210,20 @@ TEST_F(PosSaleTest, ScanAddsBarcodesAtOnceAndWaitsOnKeysAndCodes) {
     EXPECT_EQ(2, s->LineCount());
     EXPECT_EQ(TPosScan::NotFound, s->Scan(QStringLiteral("999")).kind);
     EXPECT_EQ(TPosScan::NotFound, s->Scan(QStringLiteral("\r")).kind);
+}
+
+// F1 at the till: goods with stock in its warehouse, services (no stock, kept nowhere), and
+// nothing already on a line.
+TEST_F(PosSaleTest, GoodsSearchOffersStockedGoodsAndServices) {
+    db()->Execute("INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_out,"
+                  " jenistransaksi) VALUES ('B02', 1, 2, 'JL-X', '2026-01-02', 3, 1)");
+    auto s = till(db());
+    s->AddLine(s->Lookup(QStringLiteral("00042")), 3, D("1"), D("12000"));
+    const auto found =
+        db()->OpenScalar(QStringLiteral("SELECT GROUP_CONCAT(kodebarang ORDER BY kodebarang) FROM (%1) x")
+                             .arg(CariBarangSQL(s->GoodsSearchSuffix())),
+                         ftString);
+    EXPECT_EQ(found.toString(), QStringLiteral("B01,B03"));
 }
 
 TEST_F(PosSaleTest, ScaleLabelsSellByWeightOnlyWhenNoGoodsHasTheCode) {

@@ -58,7 +58,10 @@ protected:
         for (int menu = 1; menu <= MenuCount; ++menu)
             CurrentUser().hak[menu] = HakSemua;
     }
-    void TearDown() override { ClearUser(); }
+    void TearDown() override {
+        ClearUser();
+        ShopDbTest::TearDown();
+    }
 
     static QString scalar(const QString& sql) { return db()->OpenScalar(sql, ftString).toString(); }
 

@@ -97,6 +97,7 @@ protected:
             if (qobject_cast<TfrmBase*>(w))
                 delete w;
         ClearUser();
+        ShopDbTest::TearDown();
     }
 
     // The register on March 2024, shown.

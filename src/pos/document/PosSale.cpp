@@ -639,6 +639,21 @@ void TPosSale::Write(TKvDB* db, const QString&) {
         beforeCommit();
 }
 
+QString TPosSale::GoodsSearchSuffix() const {
+    QStringList onLines;
+    for (const TPosLine& l : m_lines)
+        onLines << Quote(l.kodebarang);
+    const QString notOnLines = onLines.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(" and b.kodebarang not in (%1)").arg(onLines.join(u", "));
+    // Services have no stock and need not be kept in the warehouse, but are sold all the same.
+    return QStringLiteral("and (bs.idgudang = %1 or b.grup <> 'Barang') and bh.idharga = %2%3"
+                          " group by b.kodebarang having totalstok > 0 or b.grup <> 'Barang'")
+        .arg(m_idgudang)
+        .arg(m_idharga)
+        .arg(notOnLines);
+}
+
 void TPosSale::Saved(const QString&) {
     m_numberingHeld = m_heldTimer.isValid() ? m_heldTimer.nsecsElapsed() / 1000 : 0;
     m_lastNumber = m_drawn;

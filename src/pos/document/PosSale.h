@@ -184,6 +184,9 @@ public:
     // drops while committing, reconnects and looks the number up: stored, the sale counts as
     // saved; not stored, EKvError and the lines stay for another try.
     QString Save(const TPosPayment& payment);
+    // The goods search's condition at this till (F1): goods with stock in its warehouse at its
+    // tier, services too, none already on a line.
+    QString GoodsSearchSuffix() const;
     const QString& lastNumber() const { return m_lastNumber; }
 
     TKvDocumentHeader Header() const override;
