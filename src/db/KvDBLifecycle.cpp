@@ -563,6 +563,27 @@ TUpgradeResult UpgradeSchema(TKvDB* db) {
         }
     }
 
+    // An early upgrade named the receipts' numbering row "PembayaranPiutang", so receipts found no
+    // number. Checked on every upgrade: that row is renamed (its counter and prefix kept), or the
+    // row is added counting on from the receipts already stored.
+    try {
+        if (db->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM tempnomor WHERE tabel = 'PenerimaanPiutang'"),
+                           ftInteger)
+                .toInt() == 0)
+            result.queued
+                << QStringLiteral(
+                       "UPDATE tempnomor SET tabel = 'PenerimaanPiutang' WHERE tabel = 'PembayaranPiutang'"
+                       " LIMIT 1")
+                << QStringLiteral(
+                       "INSERT INTO tempnomor (tabel, noakhir, prefix) SELECT 'PenerimaanPiutang',"
+                       " COALESCE((SELECT MAX(CAST(SUBSTRING(idpenerimaan, 3) AS UNSIGNED)) FROM penerimaan"
+                       " WHERE idpenerimaan LIKE 'PP%'), 0), 'PP' FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM"
+                       " tempnomor WHERE tabel = 'PenerimaanPiutang' OR prefix = 'PP')");
+    } catch (const EDatabaseError& e) {
+        if (IsConnectionLost(e.errorCode()))
+            throw;
+    }
+
     {
         SqlModeScope mode(db);
         for (const QString& sql : result.queued) {

@@ -201,6 +201,41 @@ TEST_F(Lifecycle, MissingOwnIndexesAreAddedWhateverTheDate) {
     EXPECT_TRUE(UpgradeSchema(db.get()).queued.isEmpty());
 }
 
+// An early upgrade named the receipts' numbering row "PembayaranPiutang", and receipts then drew
+// no number: the upgrade renames that row, or adds one counting on from the stored receipts.
+TEST_F(Lifecycle, ReceiptsNumberingRowIsRepairedWhateverTheDate) {
+    const struct {
+        const char* name;
+        QStringList damage;
+        const char* row;
+    } cases[] = {
+        {"misnamed",
+         {"UPDATE tempnomor SET tabel = 'PembayaranPiutang', noakhir = 5 WHERE prefix = 'PP'"},
+         "PenerimaanPiutang 5 PP"},
+        {"missing",
+         {"DELETE FROM tempnomor WHERE prefix = 'PP'",
+          "INSERT INTO penerimaan (idpenerimaan, tanggal) VALUES ('PP0000007', '2026-01-02')"},
+         "PenerimaanPiutang 7 PP"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto db = ConnectTestDB(createdDatabase());
+        db->Execute("DELETE FROM penerimaan");
+        for (const QString& sql : c.damage)
+            db->Execute(sql);
+        const TUpgradeResult r = UpgradeSchema(db.get());
+        EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join("\n").toStdString();
+        EXPECT_EQ(db->OpenScalar("SELECT GROUP_CONCAT(CONCAT_WS(' ', tabel, noakhir, prefix)) FROM tempnomor"
+                                 " WHERE prefix = 'PP' OR tabel LIKE '%Piutang'",
+                                 ftString)
+                      .toString(),
+                  QString::fromLatin1(c.row));
+        EXPECT_TRUE(UpgradeSchema(db.get()).queued.isEmpty());
+        db->Execute("DELETE FROM penerimaan");
+        db->Execute("UPDATE tempnomor SET noakhir = 0 WHERE prefix = 'PP'");
+    }
+}
+
 // A database of an older build whose version row is current still posts with the procedures it
 // was made with, which read the running number without locking the goods, and lacks the
 // indexes added since: the upgrade puts ours in and adds them, and then has nothing left to do.
@@ -378,7 +413,7 @@ TEST_F(Lifecycle, AnOldDatabaseIsBroughtToTheCurrentSchema) {
     EXPECT_EQ(
         db->OpenScalar("SELECT GROUP_CONCAT(tabel ORDER BY tabel) FROM tempnomor WHERE idnomor > 8", ftString)
             .toString(),
-        "Barang,PembayaranHutang,PembayaranPiutang,TukarPelanggan,TukarSupplier");
+        "Barang,PembayaranHutang,PenerimaanPiutang,TukarPelanggan,TukarSupplier");
     EXPECT_EQ(
         db->OpenScalar("SELECT COUNT(*) FROM information_schema.routines WHERE routine_schema = DATABASE()",
                        ftInteger)
