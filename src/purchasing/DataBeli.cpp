@@ -9,6 +9,7 @@
 #include "DataTipe.h"
 #include "KvComponents.h"
 #include "KvDBModule.h"
+#include "KvDocumentOpeners.h"
 #include "KvExceptions.h"
 #include "KvFunctions.h"
 #include "KvIcons.h"
@@ -145,9 +146,12 @@ TfrmDataBeli::TfrmDataBeli(QWidget* parent) : TfrmDataDtlOpt(parent) {
 
     TKvRegister r;
     r.document = TBeliDocument::PostingDef();
-    // A return entered without its flag set still holds the goods this purchase brought in.
+    // A return or an exchange entered without a flag set still holds the goods this purchase
+    // brought in.
     r.document.unpostCondition +=
-        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM returbeli rb WHERE rb.nofaktur = beli.nofaktur)");
+        QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM returbeli rb WHERE rb.nofaktur = beli.nofaktur)"
+                       " AND NOT EXISTS (SELECT 1 FROM penukaran_supplier ts"
+                       " WHERE ts.nopembelian = beli.nofaktur)");
     r.unpostFlags = {QStringLiteral("retur"), QStringLiteral("pembayaran")};
     r.dateColumn = QStringLiteral("bl.tanggal");
     r.orderBy = QStringLiteral("bl.tanggal desc, bl.nonota desc");
@@ -494,7 +498,8 @@ void TfrmDataBeli::ReturExecute() {
         throw EAbort();
     if (!HasRight(ReturMenuId, haUbah))
         ShowError(CommandRightMessage, true);
-    ShowInfo(QStringLiteral("Menu %1 belum tersedia di versi ini.").arg(MenuName(ReturMenuId)));
+    if (!OpenDocumentFor(ReturMenuId, currentKey(), this, [this] { FilterExecute(); }))
+        ShowInfo(QStringLiteral("Menu %1 belum tersedia di versi ini.").arg(MenuName(ReturMenuId)));
 }
 
 void TfrmDataBeli::printNote(int mode) {

@@ -9,6 +9,7 @@
 #include "JualDocument.h"
 #include "KvComponents.h"
 #include "KvDBModule.h"
+#include "KvDocumentOpeners.h"
 #include "KvExceptions.h"
 #include "KvFunctions.h"
 #include "KvIcons.h"
@@ -145,8 +146,14 @@ TfrmDataJual::TfrmDataJual(QWidget* parent) : TfrmDataDtlOpt(parent) {
     r.document.postingField = QStringLiteral("posting");
     r.document.cardKinds = {int(dokJual)};
     r.document.postProcedure = QStringLiteral("sp_kartu_stok_jual");
-    // A return or a receipt refers to the sale's stock and amount.
+    // A return, an exchange or a receipt refers to the sale's stock and amount; the rows are
+    // checked too, the flags being only as good as their last writer.
     r.unpostFlags = {QStringLiteral("retur"), QStringLiteral("penerimaan")};
+    r.document.unpostCondition = QStringLiteral(
+        "retur = 0 AND penerimaan = 0"
+        " AND NOT EXISTS (SELECT 1 FROM returjual rj WHERE rj.nonota = jual.nonota)"
+        " AND NOT EXISTS (SELECT 1 FROM penukaran_pelanggan tp WHERE tp.nopenjualan = jual.nonota)"
+        " AND NOT EXISTS (SELECT 1 FROM penerimaan_penyelesaian pp WHERE pp.nonota = jual.nonota)");
     r.dateColumn = QStringLiteral("j.tanggal");
     r.orderBy = QStringLiteral("j.tanggal desc, j.nonota desc");
     SetRegister(r);
@@ -533,7 +540,8 @@ void TfrmDataJual::ReturExecute() {
         throw EAbort();
     if (!HasRight(ReturMenuId, haUbah))
         ShowError(CommandRightMessage, true);
-    ShowInfo(QStringLiteral("Menu %1 belum tersedia di versi ini.").arg(MenuName(ReturMenuId)));
+    if (!OpenDocumentFor(ReturMenuId, currentKey(), this, [this] { FilterExecute(); }))
+        ShowInfo(QStringLiteral("Menu %1 belum tersedia di versi ini.").arg(MenuName(ReturMenuId)));
 }
 
 void TfrmDataJual::printNote(NDokumen kind, int mode) {

@@ -225,12 +225,13 @@ TEST_F(StockCard, ExchangePostedInPartsEqualsPostedAtOnce) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.procedure);
         const QString table = c.table, key = c.key, number = c.number;
-        // One box given back (the price stays per box), twelve pieces in return.
+        // One box given back at the box price, twelve pieces in return: the card holds both per
+        // piece.
         run(QString("INSERT INTO %1 (%2, pengembalian, tglpengembalian, penukaran, tglpenukaran,"
                     " idgudangstandart, idgudangbs, iduser)"
                     " VALUES ('%3', 1, '2024-03-05', 1, '2024-03-06', 1, 3, 1);"
                     "INSERT INTO %1_bs (%2, kodebarang, nourut, idsatuan, qty, harga)"
-                    " VALUES ('%3', 'B0000001', 1, 2, 1, 100);"
+                    " VALUES ('%3', 'B0000001', 1, 2, 1, 1200);"
                     "INSERT INTO %1_standart (%2, kodebarang, nourut, idsatuan, qty, harga)"
                     " VALUES ('%3', 'B0000001', 1, 1, 12, 100);")
                 .arg(table, key, number));

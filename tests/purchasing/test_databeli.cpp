@@ -311,10 +311,16 @@ TEST_F(DataBeliTest, UnpostingIsRefusedWhileAPaymentNamesThePurchaseOrItsGoodsHa
              db()->Execute(QStringLiteral("INSERT INTO returbeli (noreturbeli, tanggal, nofaktur, idgudang) "
                                           "VALUES ('RB01', '2024-03-31', 'PB01', 1)"));
          }},
+        {"exchange",
+         [] {
+             db()->Execute(QStringLiteral("INSERT INTO penukaran_supplier (nopenukaransupplier, nopembelian) "
+                                          "VALUES ('PBS01', 'PB01')"));
+         }},
     };
     for (const auto& [name, add] : references) {
         SCOPED_TRACE(name);
-        db()->RunScript(QStringLiteral("DELETE FROM pembayaran_penyelesaian; DELETE FROM returbeli;"));
+        db()->RunScript(QStringLiteral(
+            "DELETE FROM pembayaran_penyelesaian; DELETE FROM returbeli; DELETE FROM penukaran_supplier;"));
         add();
         select(*frm, QStringLiteral("PB01"));
         ASSERT_TRUE(frm->_Posting->isEnabled());
@@ -328,7 +334,7 @@ TEST_F(DataBeliTest, UnpostingIsRefusedWhileAPaymentNamesThePurchaseOrItsGoodsHa
     // Without the payment, but 20 of its 24 pieces of soap sold since: taking its 24 off would
     // leave the shop at -20.
     db()->RunScript(QStringLiteral(
-        "DELETE FROM pembayaran_penyelesaian; DELETE FROM returbeli;"
+        "DELETE FROM pembayaran_penyelesaian; DELETE FROM returbeli; DELETE FROM penukaran_supplier;"
         "INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, stok_out,"
         " jenistransaksi) VALUES ('B01', 1, 50, 'JL09', '2024-03-06', 0, 20, 1)"));
     EXPECT_EQ(count(QStringLiteral("SELECT SUM(stok_in - stok_out) FROM kartu_stok WHERE kodebarang = 'B01' "

@@ -250,6 +250,21 @@ TEST_F(DataJualTest, StaleRowsChangeNothing) {
     EXPECT_EQ(count(QStringLiteral("SELECT posting FROM jual WHERE nonota = 'JL01'")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM kartu_stok WHERE kodetransaksi = 'JL01'")), 2);
 
+    // Nor while an exchange names the sale, whose flags it does not set.
+    other->Execute(QStringLiteral("UPDATE jual SET penerimaan = 0 WHERE nonota = 'JL01'"));
+    other->Execute(QStringLiteral(
+        "INSERT INTO penukaran_pelanggan (nopenukaranpelanggan, nopenjualan) VALUES ('PBB01', 'JL01')"));
+    frm->btnFilter->click();
+    select(*frm, QStringLiteral("JL01"));
+    ASSERT_TRUE(frm->_Posting->isEnabled());
+    {
+        TMessageRecorder messages;
+        frm->btnOptPosting->click();
+        EXPECT_EQ(messages.texts(), QStringList{changed});
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT posting FROM jual WHERE nonota = 'JL01'")), 1);
+    other->Execute(QStringLiteral("DELETE FROM penukaran_pelanggan"));
+
     // Posted elsewhere: Hapus from the stale row deletes nothing.
     select(*frm, QStringLiteral("JL03"));
     ASSERT_TRUE(frm->_Delete->isEnabled());

@@ -362,12 +362,13 @@ BEGIN
             LEAVE baris;
         END IF;
 
-        -- The price is kept as entered; only the quantity is converted.
+        -- Quantity and price per base unit, as on every other card row.
         SET v_faktor = COALESCE((SELECT IF(s.jumlahkonv * s.jumlahasli > 0, s.jumlahkonv * s.jumlahasli, NULL)
                                    FROM barang g
                                    JOIN barang_satuan s ON s.kodebarang = g.kodebarang AND s.idsatuan_konv = v_idsatuan
                                   WHERE g.kodebarang = v_kodebarang AND NOT (g.idsatuan <=> v_idsatuan)), 1);
         SET v_qty = v_qty * v_faktor;
+        SET v_harga = v_harga / v_faktor;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
                          WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
@@ -445,12 +446,13 @@ BEGIN
             LEAVE baris;
         END IF;
 
-        -- The price is kept as entered; only the quantity is converted.
+        -- Quantity and price per base unit, as on every other card row.
         SET v_faktor = COALESCE((SELECT IF(s.jumlahkonv * s.jumlahasli > 0, s.jumlahkonv * s.jumlahasli, NULL)
                                    FROM barang g
                                    JOIN barang_satuan s ON s.kodebarang = g.kodebarang AND s.idsatuan_konv = v_idsatuan
                                   WHERE g.kodebarang = v_kodebarang AND NOT (g.idsatuan <=> v_idsatuan)), 1);
         SET v_qty = v_qty * v_faktor;
+        SET v_harga = v_harga / v_faktor;
 
         SET v_nourut = (SELECT COALESCE(MAX(nourut), 0) + 1 FROM kartu_stok
                          WHERE kodebarang = v_kodebarang AND idgudang = v_idgudang LOCK IN SHARE MODE);
