@@ -24,6 +24,11 @@ TMessageHandler& handler() {
     return h;
 }
 
+TQuestionHandler& questionHandler() {
+    static TQuestionHandler h;
+    return h;
+}
+
 bool show(TMsgKind kind, const QString& msg) {
     const TMessageHandler& h = handler();
     return h ? h(kind, msg) : consoleHandler(kind, msg);
@@ -39,7 +44,22 @@ TMessageHandler SetMessageHandler(TMessageHandler newHandler) {
 
 bool Confirm(const QString& msg) { return show(TMsgKind::Confirm, msg); }
 
-void ShowInfo(const QString& msg) { show(TMsgKind::Info, msg); }
+TQuestionHandler SetQuestionHandler(TQuestionHandler newHandler) {
+    TQuestionHandler old = std::move(questionHandler());
+    questionHandler() = std::move(newHandler);
+    return old;
+}
+
+TAnswer AskYesNoCancel(const QString& msg) {
+    if (const TQuestionHandler& h = questionHandler())
+        return h(msg);
+    consoleHandler(TMsgKind::Confirm, msg);
+    return TAnswer::Cancel;
+}
+
+void ShowInfo(const QString& msg) {
+    show(TMsgKind::Info, msg);
+}
 
 void ShowWarning(const QString& msg, bool abort) {
     show(TMsgKind::Warning, msg);
@@ -62,9 +82,16 @@ TMessageRecorder::TMessageRecorder() {
             return m_answers.takeFirst();
         return false;
     });
+    m_previousQuestion = SetQuestionHandler([this](const QString& msg) {
+        m_entries.append({TMsgKind::Confirm, msg});
+        return m_questionAnswers.isEmpty() ? TAnswer::Cancel : m_questionAnswers.takeFirst();
+    });
 }
 
-TMessageRecorder::~TMessageRecorder() { SetMessageHandler(std::move(m_previous)); }
+TMessageRecorder::~TMessageRecorder() {
+    SetQuestionHandler(std::move(m_previousQuestion));
+    SetMessageHandler(std::move(m_previous));
+}
 
 QStringList TMessageRecorder::texts() const {
     QStringList list;

@@ -22,8 +22,17 @@ void ShowError(const QString& msg, bool abort = false);
 // Raises an ordinary error carrying msg; the command runner shows it as a warning.
 [[noreturn]] void RaiseError(const QString& msg);
 
+// A question with three ways out ("Simpan perubahan?": Ya, Tidak, Batal). The window layer
+// installs the dialog with SetQuestionHandler; without one the answer is Batal, which loses
+// nothing.
+enum class TAnswer { Yes, No, Cancel };
+using TQuestionHandler = std::function<TAnswer(const QString& msg)>;
+TQuestionHandler SetQuestionHandler(TQuestionHandler handler);
+TAnswer AskYesNoCancel(const QString& msg);
+
 // Test hook: while alive, records every message instead of showing it and answers
-// Confirm with the queued answers (No when none is queued).
+// Confirm with the queued answers (No when none is queued), and the three-way questions (recorded
+// as Confirm) with theirs (Batal when none is queued).
 class TMessageRecorder {
 public:
     struct Entry {
@@ -37,6 +46,7 @@ public:
     TMessageRecorder& operator=(const TMessageRecorder&) = delete;
 
     void setNextAnswer(bool yes) { m_answers.append(yes); }
+    void setNextAnswer(TAnswer answer) { m_questionAnswers.append(answer); }
     const QList<Entry>& entries() const { return m_entries; }
     QStringList texts() const;
     QString last() const { return m_entries.isEmpty() ? QString() : m_entries.last().text; }
@@ -45,5 +55,7 @@ public:
 private:
     QList<Entry> m_entries;
     QList<bool> m_answers;
+    QList<TAnswer> m_questionAnswers;
     TMessageHandler m_previous;
+    TQuestionHandler m_previousQuestion;
 };

@@ -807,7 +807,8 @@ void TKvDataset::post() {
 
     // insert: null fields are left out so that the table's defaults apply
     for (int i : writable) {
-        if (m_buffer[size_t(i)].isValid() && !m_buffer[size_t(i)].isNull()) {
+        if ((m_buffer[size_t(i)].isValid() && !m_buffer[size_t(i)].isNull()) ||
+            m_nullOnInsert.contains(m_fields[size_t(i)].name, Qt::CaseInsensitive)) {
             fields << backquoted(m_fields[size_t(i)].originName);
             values << SqlLiteral(m_buffer[size_t(i)]);
         }

@@ -125,6 +125,9 @@ public:
     const QString& sql() const { return m_sql; }
     void setReadOnly(bool on) { m_readOnly = on; }
     bool readOnly() const { return m_readOnly; }
+    // An insert leaves null fields out so that the table's defaults apply; these fields are
+    // written as NULL instead (a column whose default is a blank that means nothing).
+    void setNullOnInsert(const QStringList& fields) { m_nullOnInsert = fields; }
     // The table edits are written to; by default the origin table of the first column.
     void setUpdateTable(const QString& table) { m_updateTable = table; }
     QString updateTable() const;
@@ -237,6 +240,7 @@ private:
     TKvDB* m_db;
     QString m_sql;
     bool m_readOnly = false;
+    QStringList m_nullOnInsert;
     QString m_updateTable;
     QStringList m_keyFields;
 

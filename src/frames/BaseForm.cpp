@@ -2,10 +2,12 @@
 
 #include "KvComponents.h"
 #include "KvIcons.h"
+#include "KvMessages.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -82,6 +84,35 @@ void TfrmBase::SetMenuId(int menuId) {
 
 void TfrmBase::closeButtonClicked() {
     close();
+}
+
+QString TfrmBase::SaveChangesQuestion() {
+    return QStringLiteral("Simpan perubahan?");
+}
+
+bool TfrmBase::ConfirmClose() {
+    if (!hasUnsavedChanges())
+        return true;
+    switch (AskYesNoCancel(SaveChangesQuestion())) {
+    case TAnswer::Yes:
+        return saveChanges();
+    case TAnswer::No:
+        discardChanges();
+        return true;
+    case TAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TfrmBase::closeEvent(QCloseEvent* event) {
+    bool go = false;
+    RunCommand([&] { go = ConfirmClose(); });
+    if (!go) {
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 namespace {

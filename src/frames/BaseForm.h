@@ -29,6 +29,13 @@ public:
     bool mayDelete() const { return m_mayDelete; }
     bool mayPrint() const { return m_mayPrint; }
 
+    // Before the screen goes (Esc, its close buttons, Logout, Keluar): with unsaved changes it
+    // asks "Simpan perubahan?". Ya saves (false when the save fails: the screen stays with its
+    // input), Tidak discards, Batal stays (false). True at once when nothing is unsaved.
+    bool ConfirmClose();
+    // The text of that question.
+    static QString SaveChangesQuestion();
+
     QLabel* pnlTitle = nullptr;
     QToolButton* btnClose = nullptr;
 
@@ -39,6 +46,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Esc and the close button: the default closes; list screens first cancel an edit.
     virtual void closeButtonClicked();
+    // What ConfirmClose asks about and does. A screen with input of its own overrides all three:
+    // whether the user changed something not yet saved, save it (true when it was saved; a
+    // failure has been reported), and drop it.
+    virtual bool hasUnsavedChanges() const { return false; }
+    virtual bool saveChanges() { return true; }
+    virtual void discardChanges() {}
+    // The window's close (its title bar, the main window closing its children) asks first.
+    void closeEvent(QCloseEvent* event) override;
     // Enter moves the focus on, except in grids and where a subclass wants the key.
     virtual bool enterMovesFocus(QWidget* focused) const;
     // Enter on a focused push or tool button clicks it; false when focused is none.

@@ -115,6 +115,10 @@ void TfrmDataDtl::SetDetailVisibleWhileBrowsing(bool on) {
 
 void TfrmDataDtl::InsertExecute() {
     TfrmData::InsertExecute();
+    StartNewRow();
+}
+
+void TfrmDataDtl::StartNewRow() {
     PostEdits();
     if (!qryDaftar->active())
         OpenList();
@@ -235,10 +239,31 @@ void TfrmDataDtl::UpdateActions() {
 
 void TfrmDataDtl::closeButtonClicked() {
     if (editing()) {
-        Cancel();
+        if (ConfirmClose() && editing())
+            Cancel();
         return;
     }
     TfrmData::closeButtonClicked();
+}
+
+bool TfrmDataDtl::hasUnsavedChanges() const {
+    return editing() && m_links->isModified();
+}
+
+bool TfrmDataDtl::saveChanges() {
+    try {
+        Post();
+    } catch (const EAbort&) {
+        return false;
+    } catch (const std::exception& e) {
+        ReportException(qryDaftar, e);
+        return false;
+    }
+    return !editing();
+}
+
+void TfrmDataDtl::discardChanges() {
+    Cancel();
 }
 
 void TfrmDataDtl::gridRowChanged(int row) {

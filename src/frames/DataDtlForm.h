@@ -50,6 +50,8 @@ public:
     void DeleteExecute() override;
 
 protected:
+    // A new row: the row being edited is posted first, the list opened if it is not.
+    void StartNewRow() override;
     // Validation before the row is written; RequireInput aborts the post.
     virtual void BeforePost() {}
     // After a successful post: re-read keeping the position; a keyword in use is cleared.
@@ -61,7 +63,13 @@ protected:
 
     void PostEdits() override;
     void UpdateActions() override;
+    // Esc and the close button end an edit first (asking "Simpan perubahan?" when the user
+    // changed something) and keep the screen open; the next one closes it.
     void closeButtonClicked() override;
+    // A row being added or changed that the user typed or picked into.
+    bool hasUnsavedChanges() const override;
+    bool saveChanges() override;
+    void discardChanges() override;
     void gridRowChanged(int row) override;
 
 private:

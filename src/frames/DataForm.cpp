@@ -682,10 +682,17 @@ void TfrmData::StartPick(const QString& keyword) {
         edtKeyword->clear();
         qryDaftar->setKeywordFilter(QString());
         OpenList();
-        if (mayInsert())
-            RunCommand([this] { InsertExecute(); });
+        if (mayAddFromPick())
+            RunCommand([this] { StartNewRow(); });
     }
     updateBottomPanel();
+}
+
+bool TfrmData::mayAddFromPick() const {
+    // A screen without a menu id carries the rights it was given.
+    if (menuId() < 1 || menuId() > MenuCount)
+        return mayInsert();
+    return HakContains(CurrentUser().hak[size_t(menuId())], haTambah);
 }
 
 QVariantMap ExecPick(TfrmData* form, const QString& keyword, const QStringList& fields) {

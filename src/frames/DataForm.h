@@ -151,6 +151,12 @@ protected:
     virtual void AfterOpen() {}
     // Writes a row being edited before the list is re-read; TfrmDataDtl validates it first.
     virtual void PostEdits();
+    // What _Insert does once the right is checked: a list with a detail panel starts a new row.
+    // A picker opened with "NewData" runs it for a user who holds the add right of the list's
+    // menu, even without the view right the list's own commands need.
+    virtual void StartNewRow() {}
+    // Whether a "NewData" pick starts a new row: the add right alone.
+    bool mayAddFromPick() const;
 
     // --- report: the list's TKvReport, previewing inside pnlData -------------------------
     virtual bool reportAttached() const { return m_report != nullptr; }

@@ -46,7 +46,15 @@ TfrmDialog::TfrmDialog(QWidget* parent) : TfrmBase(parent) {
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-// Esc is the cancel button of a dialog.
+// Esc is the cancel button of a dialog, once unsaved changes were saved or dropped.
 void TfrmDialog::closeButtonClicked() {
-    btnBatal->click();
+    // A dialog that saved has accepted and closed already.
+    if (ConfirmClose() && isVisible())
+        btnBatal->click();
+}
+
+bool TfrmDialog::saveChanges() {
+    // Each dialog's OK saves and accepts; a refused input keeps it open.
+    btnOK->click();
+    return !isVisible();
 }

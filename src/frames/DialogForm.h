@@ -23,7 +23,10 @@ public:
 protected:
     // The button bar's layout, for dialogs that add buttons of their own (left of OK).
     QHBoxLayout* buttonLayout() const { return m_buttons; }
+    // Esc and the window's close button ask "Simpan perubahan?" first when the dialog says it
+    // holds unsaved changes (hasUnsavedChanges); Ya is OK. The Cancel button drops them silently.
     void closeButtonClicked() override;
+    bool saveChanges() override;
 
 private:
     QHBoxLayout* m_buttons = nullptr;

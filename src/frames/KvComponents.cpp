@@ -71,9 +71,32 @@ bool showBox(TMsgKind kind, const QString& msg) {
     return true;
 }
 
+TAnswer askBox(const QString& msg) {
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QApplication::applicationDisplayName().isEmpty()
+                           ? QStringLiteral("Lumbara POS")
+                           : QApplication::applicationDisplayName());
+    QString text = msg;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QPushButton* yes = box.addButton(QStringLiteral("&Ya"), QMessageBox::YesRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Tidak"), QMessageBox::NoRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("&Batal"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes)
+        return TAnswer::Yes;
+    return box.clickedButton() == no ? TAnswer::No : TAnswer::Cancel;
+}
+
 } // namespace
 
-void InstallMessageBoxes() { SetMessageHandler(showBox); }
+void InstallMessageBoxes() {
+    SetMessageHandler(showBox);
+    SetQuestionHandler(askBox);
+}
 
 void RunCommand(const std::function<void()>& command) {
     try {
@@ -291,12 +314,13 @@ void CloseForms(const QString& className, QObject* owner, bool sameOwner) {
     }
 }
 
-void CloseChildForms(QWidget* mainForm) {
+bool CloseChildForms(QWidget* mainForm) {
     for (QWidget* form : OpenForms()) {
         if (form == mainForm || FormOwner(form) != qApp || !form->findChildren<QMdiArea*>().isEmpty())
             continue;
         QPointer<QWidget> guard(form);
-        form->close();
+        if (!form->close())
+            return false;
         if (guard) {
             // An MDI child lives in its sub-window; both go.
             if (auto* sub = qobject_cast<QMdiSubWindow*>(guard->parentWidget()))
@@ -305,6 +329,7 @@ void CloseChildForms(QWidget* mainForm) {
                 guard->deleteLater();
         }
     }
+    return true;
 }
 
 TChildFormHost SetChildFormHost(TChildFormHost host) {
@@ -467,6 +492,8 @@ void SetEditKey(QLineEdit* edit, const QVariant& key, const QString& text, const
         ds->fieldByName(keyField).setValue(key);
         ds->fieldByName(field).setValue(text);
         edit->setText(text);
+        if (TKvFieldLinks* links = TKvFieldLinks::linksOf(edit))
+            links->setModified(true);
         return;
     }
     edit->setProperty("kvKey", key);

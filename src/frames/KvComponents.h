@@ -16,7 +16,8 @@ class QWidget;
 class TfrmBase;
 
 // Installs the program's message boxes (modal, Indonesian buttons) as the handler of
-// Confirm, ShowInfo, ShowWarning and ShowError. Called once at start; tests keep their recorder.
+// Confirm, ShowInfo, ShowWarning, ShowError and AskYesNoCancel. Called once at start; tests keep
+// their recorder.
 void InstallMessageBoxes();
 
 // Runs one user command: EAbort ends it silently, any other exception is reported through
@@ -70,8 +71,9 @@ QWidget* FindForm(const QString& className, QObject* owner, bool sameOwner);
 // Closes every form that matches in the same way.
 void CloseForms(const QString& className, QObject* owner, bool sameOwner);
 // Closes and frees every form owned by the application except mainForm and except windows
-// that hold an MDI area (logout).
-void CloseChildForms(QWidget* mainForm);
+// that hold an MDI area (logout, quitting). A screen may refuse (the user chose to stay with
+// unsaved changes): it and the forms after it stay open, and false is returned.
+bool CloseChildForms(QWidget* mainForm);
 
 // Where list screens open: the main window installs a host that adds the form as a child
 // window of its MDI area (and frees it on close); without a host the form opens as a window

@@ -18,6 +18,12 @@ namespace {
 const char* const FieldProperty = "kvField";
 const char* const LinksProperty = "kvLinks";
 
+const char* const NullableProperty = "kvNullable";
+
+bool nullableDate(const QWidget* edit) {
+    return edit->property(NullableProperty).toBool();
+}
+
 bool isNumeric(TFieldType t) {
     return IsNumericField(t);
 }
@@ -53,6 +59,7 @@ TKvFieldLinks::TKvFieldLinks(TKvDataset* dataset, QObject* parent) : QObject(par
     if (!dataset)
         return;
     connect(dataset, &TKvDataset::currentChanged, this, [this] { refresh(); });
+    connect(dataset, &TKvDataset::stateChanged, this, [this] { m_modified = false; });
     connect(dataset, &TKvDataset::dataReset, this, [this] { refresh(); });
     connect(dataset, &TKvDataset::rowChanged, this, [this](int row) {
         if (m_ds && row == m_ds->recNo())
@@ -106,6 +113,7 @@ void TKvFieldLinks::bind(QWidget* edit, const QString& field) {
         connect(e, &QCheckBox::toggled, this, [this, e] { userChanged(e); });
     } else if (auto* e = qobject_cast<QDateTimeEdit*>(edit)) {
         connect(e, &QDateTimeEdit::dateTimeChanged, this, [this, e] { userChanged(e); });
+        e->installEventFilter(this);
     }
     show(m_links.last());
     setWritable(edit, editing());
@@ -207,7 +215,7 @@ void TKvFieldLinks::show(const Link& link) {
         // while editing (written before post).
         e->setSpecialValueText(QStringLiteral(" "));
         if (null) {
-            if (edit)
+            if (edit && !nullableDate(e))
                 e->setDateTime(QDateTime::currentDateTime());
             else
                 e->setDateTime(e->minimumDateTime());
@@ -224,6 +232,7 @@ void TKvFieldLinks::userChanged(QWidget* edit) {
     if (m_loading || !editing())
         return;
     if (Link* l = find(edit)) {
+        m_modified = true;
         try {
             write(*l);
         } catch (const EConvertError&) {
@@ -267,7 +276,9 @@ void TKvFieldLinks::write(const Link& link) {
     } else if (auto* e = qobject_cast<QCheckBox*>(w)) {
         v = e->isChecked() ? 1 : 0;
     } else if (auto* e = qobject_cast<QDateTimeEdit*>(w)) {
-        if (f.type == ftDate)
+        if (nullableDate(e) && e->dateTime() == e->minimumDateTime())
+            v = QVariant();
+        else if (f.type == ftDate)
             v = e->date();
         else
             v = e->dateTime();
@@ -295,8 +306,23 @@ void TKvFieldLinks::updateRecord() {
     }
 }
 
+void TKvFieldLinks::setNullable(QWidget* edit, bool on) {
+    edit->setProperty(NullableProperty, on);
+    if (Link* l = find(edit))
+        show(*l);
+}
+
 bool TKvFieldLinks::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
+        // Delete or Backspace empties a date that may stay unknown.
+        if (auto* d = qobject_cast<QDateTimeEdit*>(watched); d && nullableDate(d) && !d->isReadOnly()) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Delete || key == Qt::Key_Backspace) {
+                d->setDateTime(d->minimumDateTime());
+                return true;
+            }
+            return QObject::eventFilter(watched, event);
+        }
         auto* e = qobject_cast<QLineEdit*>(watched);
         const Link* l = e ? find(e) : nullptr;
         const int col = l ? fieldIndex(*l) : -1;

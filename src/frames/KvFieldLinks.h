@@ -22,7 +22,9 @@ class QWidget;
 //   editable combo stores its text. No matching item shows no selection.
 // - QCheckBox: 1 or 0; a null value shows unchecked.
 // - QDateEdit / QDateTimeEdit: the date (and time); null shows empty while browsing and the
-//   current date and time while editing, written into the field before post.
+//   current date and time while editing, written into the field before post. A date that may
+//   stay unknown (setNullable) shows empty while editing too, keeps null until the user sets a
+//   date, and Delete or Backspace empties it again.
 //
 // Each bound edit carries the dynamic properties "kvField" (field name) and "kvLinks" (this
 // object), so routines such as SetEditKey find the field of an edit.
@@ -37,6 +39,9 @@ public:
     // Binds edit (one of the kinds above) to field; a second bind of the same edit rebinds it.
     void bind(QWidget* edit, const QString& field);
     void unbind(QWidget* edit);
+    // The bound date edit may stay empty: no date is put in for the user (a birth date that
+    // is not known must not become today's).
+    void setNullable(QWidget* edit, bool on = true);
     QList<QWidget*> edits() const;
     QString fieldOf(const QWidget* edit) const;
     QWidget* editOf(const QString& field) const;
@@ -51,6 +56,10 @@ public:
     // dataset's state by itself, callable to re-apply after enabling or disabling edits.
     void applyState();
     bool editing() const;
+    // Whether the user changed a bound edit (or picked into one, SetEditKey) since the dataset
+    // last went into or out of add or change state.
+    bool isModified() const { return m_modified; }
+    void setModified(bool on) { m_modified = on; }
 
     // The colour of a writable edit.
     static QColor editColor();
@@ -74,4 +83,5 @@ private:
     QPointer<TKvDataset> m_ds;
     QList<Link> m_links;
     bool m_loading = false;
+    bool m_modified = false;
 };

@@ -113,6 +113,8 @@ public:
     // registers override these, call them first and then open the entry screen (ShowEntry).
     void InsertExecute() override;
     void EditExecute() override;
+    // A document is added in its entry screen, never as a row of the list.
+    void StartNewRow() override { InsertExecute(); }
     // The list for the period: BaseSQL + ListSQL, then the lines; no positioning.
     virtual void FilterExecute();
     // Rights, then the guarded post or un-post of the current document (as the list shows it),

@@ -10,6 +10,7 @@
 #include "KvTransactionCommand.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -181,12 +182,39 @@ void TfrmTransaksi::BatalClicked() {
         if (Confirm(QStringLiteral("Anda yakin ingin membatalkan transaksi?")))
             reject();
         break;
+    case TBatalStep::AskToSave:
+        // Ya saves, and a saved screen has closed itself already.
+        if (ConfirmClose() && isVisible())
+            reject();
+        break;
     }
 }
 
 // Esc and the title bar's close button are Batal, so that entered input is never dropped silently.
 void TfrmTransaksi::closeButtonClicked() {
     btnBatal->click();
+}
+
+void TfrmTransaksi::closeEvent(QCloseEvent* event) {
+    // Closed by the window's button (or the system): the screen's own way out decides.
+    if (event->spontaneous() && isVisible()) {
+        event->ignore();
+        RunCommand([this] { closeButtonClicked(); });
+        return;
+    }
+    TfrmBase::closeEvent(event);
+}
+
+bool TfrmTransaksi::hasUnsavedChanges() const {
+    return m_batalStep == TBatalStep::AskToSave && !m_viewOnly && isVisible() && HasUnsavedInput();
+}
+
+bool TfrmTransaksi::saveChanges() {
+    if (!btnSimpan->isEnabled() || !btnSimpan->isVisibleTo(this))
+        return false;
+    btnSimpan->click();
+    // Saved: the screen closed, or cleared itself for the next document.
+    return !isVisible() || !HasUnsavedInput();
 }
 
 bool TfrmTransaksi::insideEntryArea(QObject* watched) const {

@@ -58,6 +58,7 @@ public:
         Close,        // close at once
         AskThenClear, // "Anda yakin ingin membatalkan transaksi?", Yes clears the form
         AskThenClose, // the same question, Yes closes
+        AskToSave,    // "Simpan perubahan?": Ya saves, Tidak closes, Batal stays
     };
     void SetBatalStep(TBatalStep step) { m_batalStep = step; }
     TBatalStep batalStep() const { return m_batalStep; }
@@ -84,6 +85,11 @@ protected:
     // lines were changed through a line grid. Screens that add input by other ways extend it.
     virtual bool HasUnsavedInput() const;
     void closeButtonClicked() override;
+    // The window's own close button is Batal too.
+    void closeEvent(QCloseEvent* event) override;
+    // A screen that asks "Simpan perubahan?" (AskToSave): Ya is Simpan.
+    bool hasUnsavedChanges() const override;
+    bool saveChanges() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The frame's part of Batal; the TBatalStep follows when there is unsaved input.
     virtual void BatalClicked();

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 
 namespace {
@@ -60,7 +61,11 @@ TfrmDataKaryawan::TfrmDataKaryawan(QWidget* parent)
     dtpTglLahir->setObjectName(QStringLiteral("dtpTglLahir"));
     dtpTglLahir->setDisplayFormat(QStringLiteral("dd MMMM yyyy"));
     dtpTglLahir->setCalendarPopup(true);
+    // Empty until the user sets it (its minimum shows blank); Delete empties it again.
+    dtpTglLahir->setMinimumDate(QDate(1900, 1, 1));
+    dtpTglLahir->setToolTip(QStringLiteral("Tombol Delete mengosongkan tanggal lahir"));
     AddDetailEdit(QStringLiteral("Tgl Lahir"), dtpTglLahir, QStringLiteral("tgllahir"));
+    links()->setNullable(dtpTglLahir);
     // Both choices start blank rather than on their first item.
     cmbJnsKelamin = AddChoice(QStringLiteral("Jenis Kelamin"), "cmbJnsKelamin", QStringLiteral("jnskelamin"),
                               {QStringLiteral("Laki-laki"), QStringLiteral("Perempuan")});
@@ -70,9 +75,25 @@ TfrmDataKaryawan::TfrmDataKaryawan(QWidget* parent)
                   {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("AB"), QStringLiteral("O")});
     cmbGolDarah->setCurrentIndex(-1);
     edtNoTelp = AddTextEdit(QStringLiteral("No Telpon"), "edtNoTelp", QStringLiteral("notelp"), 20);
+    edtNoTelp->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9 +\\-]*")), edtNoTelp));
     edtNoKTP = AddTextEdit(QStringLiteral("No KTP"), "edtNoKTP", QStringLiteral("noktp"), 30);
+    edtNoKTP->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtNoKTP));
     RequireOnSave(edtNIK, QStringLiteral("Kode karyawan"));
     RequireOnSave(edtNama, QStringLiteral("Nama karyawan"));
+    // Blank means unknown (see BeforePost), also against the columns' blank defaults.
+    qryDaftar->setNullOnInsert({QStringLiteral("goldarah"), QStringLiteral("tptlahir")});
+    // An employee a login or a document names is kept; most of these columns have no foreign key.
+    SetReferences({{QStringLiteral("user"), QStringLiteral("idkaryawan")},
+                   {QStringLiteral("jual"), QStringLiteral("idkaryawan")},
+                   {QStringLiteral("beli"), QStringLiteral("idkaryawan")},
+                   {QStringLiteral("returjual"), QStringLiteral("idkaryawan")},
+                   {QStringLiteral("returbeli"), QStringLiteral("idkaryawan")},
+                   {QStringLiteral("penukaran_pelanggan"), QStringLiteral("idkaryawan")},
+                   {QStringLiteral("penukaran_supplier"), QStringLiteral("idkaryawan")},
+                   {QStringLiteral("stoktaking"), QStringLiteral("idkaryawan")},
+                   {QStringLiteral("mutasistok"), QStringLiteral("idkaryawan")}});
 
     auto* pnlJabatan = new QWidget;
     pnlJabatan->setObjectName(QStringLiteral("pnlJabatan"));
@@ -114,6 +135,11 @@ void TfrmDataKaryawan::BeforePost() {
     // allows any number of times, where empty texts would collide.
     if (edtNoKTP->text().trimmed().isEmpty())
         qryDaftar->fieldByName(QStringLiteral("noktp")).clear();
+    // Left blank means unknown: null, not the column's default blank.
+    if (cmbGolDarah->currentIndex() < 0)
+        qryDaftar->fieldByName(QStringLiteral("goldarah")).clear();
+    if (edtTptLahir->text().trimmed().isEmpty())
+        qryDaftar->fieldByName(QStringLiteral("tptlahir")).clear();
 }
 
 void ShowDataKaryawan() {

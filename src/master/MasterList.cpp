@@ -89,26 +89,16 @@ void TfrmMasterList::AppendCondition(const QString& condition) {
 }
 
 QVariantMap TfrmMasterList::PickRow(TfrmMasterList* form, const QString& keyword, const QStringList& fields) {
-    // Screens that pick from a list let the user add the missing row there; that needs the add
-    // right only, while the list's own commands also need the view right.
-    if (keyword == QLatin1String(PickNewData) && !form->mayInsert() &&
-        HakContains(CurrentUser().hak[size_t(form->menuId())], haTambah)) {
-        QObject::connect(
-            form, &TfrmData::listOpened, form,
-            [form] {
-                RunCommand([form] {
-                    form->qryDaftar->insert();
-                    form->applyDefaults();
-                });
-            },
-            Qt::SingleShotConnection);
-    }
     return ExecPick(form, keyword, fields);
 }
 
 void TfrmMasterList::InsertExecute() {
     CheckCommandRight(haTambah);
     TfrmDataDtl::InsertExecute();
+}
+
+void TfrmMasterList::StartNewRow() {
+    TfrmDataDtl::StartNewRow();
     applyDefaults();
 }
 

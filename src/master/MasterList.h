@@ -45,8 +45,7 @@ public:
     // The list query with condition appended (a picker narrowing the rows).
     void AppendCondition(const QString& condition);
 
-    // The modal pick of ExecPick (form without parent, freed afterwards). "NewData" also starts
-    // a new row for a user who may add to the list but not open it.
+    // The modal pick of ExecPick (form without parent, freed afterwards).
     static QVariantMap PickRow(TfrmMasterList* form, const QString& keyword, const QStringList& fields);
 
 protected:
@@ -69,6 +68,8 @@ protected:
     void SetReferences(const QList<TMasterReference>& references);
 
     void BeforePost() override;
+    // A new row starts with the list's defaults.
+    void StartNewRow() override;
 
 private:
     void applyDefaults();

@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -75,9 +76,9 @@ TfrmTambahBarang::TfrmTambahBarang(QWidget* parent) : TfrmTransaksi(parent) {
     setObjectName(QStringLiteral("frmTambahBarang"));
     SetTitle(QStringLiteral("Data Barang"));
     setMinimumSize(720, 520);
-    // Only Simpan: the title's close button and Esc cancel.
+    // Only Simpan: the title's close button and Esc leave, asking first when something changed.
     btnBatal->hide();
-    SetBatalStep(TBatalStep::Close);
+    SetBatalStep(TBatalStep::AskToSave);
 
     m_doc = new TGoodsDocument(nullptr, this);
 
@@ -172,6 +173,9 @@ TfrmTambahBarang::TfrmTambahBarang(QWidget* parent) : TfrmTransaksi(parent) {
     edtHargaPokok->setObjectName(QStringLiteral("edtHargaPokok"));
     edtHargaPokok->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edtHargaPokok->setMaxLength(24);
+    // Digits and separators only: no letters, and no minus (a price is never below 0).
+    edtHargaPokok->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.,]*")), edtHargaPokok));
     edtHargaPokok->setMaximumWidth(160);
     lblSatuanPokok = new QLabel(tsHarga);
     lblSatuanPokok->setObjectName(QStringLiteral("lblSatuanPokok"));
@@ -286,8 +290,25 @@ TfrmTambahBarang::~TfrmTambahBarang() {
     disconnect(pgcBarang, nullptr, this, nullptr);
 }
 
+bool TfrmTambahBarang::HasUnsavedInput() const {
+    if (m_links->isModified() || m_picked)
+        return true;
+    for (const TKvLineGrid* grid : findChildren<TKvLineGrid*>())
+        if (grid->isModified())
+            return true;
+    return false;
+}
+
+void TfrmTambahBarang::markUnchanged() {
+    m_links->setModified(false);
+    m_picked = false;
+    for (TKvLineGrid* grid : findChildren<TKvLineGrid*>())
+        grid->setModified(false);
+}
+
 void TfrmTambahBarang::clearForm() {
     m_doc->New();
+    markUnchanged();
     m_links->refresh();
     showNames();
     pgcBarang->setTabVisible(pgcBarang->indexOf(tsSatuan), false);
@@ -296,6 +317,7 @@ void TfrmTambahBarang::clearForm() {
 
 void TfrmTambahBarang::load(const QString& kodebarang) {
     m_doc->Load(kodebarang);
+    markUnchanged();
     m_links->refresh();
     showNames();
     pgcBarang->setTabVisible(pgcBarang->indexOf(tsSatuan), chkMultiSatuan->isChecked());
@@ -322,6 +344,7 @@ void TfrmTambahBarang::CariKategori() {
     if (p.isNull())
         return;
     m_doc->SetKategori(p.id, p.kategori);
+    m_picked = true;
     showNames();
 }
 
@@ -330,6 +353,7 @@ void TfrmTambahBarang::CariSatuan() {
     if (p.isNull())
         return;
     m_doc->SetSatuan(p.id, p.satuan);
+    m_picked = true;
     showNames();
 }
 
@@ -338,6 +362,7 @@ void TfrmTambahBarang::CariMerk() {
     if (p.isNull())
         return;
     m_doc->SetMerk(p.id, p.merk);
+    m_picked = true;
     showNames();
 }
 
@@ -346,6 +371,7 @@ void TfrmTambahBarang::CariTipe() {
     if (p.isNull())
         return;
     m_doc->SetTipe(p.id, p.tipe);
+    m_picked = true;
     showNames();
 }
 
@@ -404,8 +430,28 @@ QWidget* TfrmTambahBarang::requiredEdit(const QString& label) const {
     return btnSatuan;
 }
 
+void TfrmTambahBarang::commitCost() {
+    // The cost price is the one number typed outside the grids; refused text brings its tab back.
+    auto refuse = [this] {
+        pgcBarang->setCurrentWidget(tsHarga);
+        edtHargaPokok->setFocus(Qt::OtherFocusReason);
+        edtHargaPokok->selectAll();
+    };
+    try {
+        m_links->updateRecord();
+    } catch (const EConvertError&) {
+        refuse();
+        throw;
+    }
+    const QVariant cost = m_doc->Value(QStringLiteral("hargapokok"));
+    if (!cost.isNull() && amountOf(cost) < Decimal()) {
+        refuse();
+        throw EKvError(TGoodsDocument::NegativeCostMessage());
+    }
+}
+
 void TfrmTambahBarang::checkRequired() {
-    m_links->updateRecord();
+    commitCost();
     const QString missing = m_doc->MissingField();
     if (!missing.isEmpty())
         RequireInput(requiredEdit(missing), missing, true);
@@ -413,7 +459,7 @@ void TfrmTambahBarang::checkRequired() {
 
 void TfrmTambahBarang::tabChanged(int index) {
     QWidget* page = pgcBarang->widget(index);
-    if (m_checkingTab || page == tsUmum)
+    if (m_checkingTab)
         return;
     m_checkingTab = true;
     RunCommand([this, page] {
@@ -421,6 +467,10 @@ void TfrmTambahBarang::tabChanged(int index) {
             bool& flag;
             ~Reset() { flag = false; }
         } reset{m_checkingTab};
+        // Whatever tab comes next, a number left unreadable behind it is refused now.
+        commitCost();
+        if (page == tsUmum)
+            return;
         checkRequired();
         if (page == tsHarga) {
             m_doc->EnsureTiers();

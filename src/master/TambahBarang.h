@@ -71,15 +71,23 @@ public:
     // "Simpan": required fields, then the save in one transaction.
     void Simpan();
 
+protected:
+    // What the user typed, ticked or picked since the goods was loaded (the tiers, units and
+    // warehouses through their grids).
+    bool HasUnsavedInput() const override;
+
 private:
+    void markUnchanged();
     void load(const QString& kodebarang);
     void clearForm();
     void showNames();
     void tabChanged(int index);
+    void commitCost();
     void checkRequired();
     QWidget* requiredEdit(const QString& label) const;
 
     TGoodsDocument* m_doc = nullptr;
     TKvFieldLinks* m_links = nullptr;
     bool m_checkingTab = false;
+    bool m_picked = false; // a category, unit, brand or type chosen
 };

@@ -545,7 +545,31 @@ void TfrmSettingProgram::LoadProfile() {
     const QImage picture =
         profile.Logo.isEmpty() ? QImage() : decodePicture(profile.Logo, &jpeg, nullptr, false);
     setLogo(picture, jpeg);
+    m_loadedSignature = inputSignature();
     edtNamaKantor->setFocus();
+}
+
+QString TfrmSettingProgram::inputSignature() const {
+    QStringList parts;
+    for (const QLineEdit* e : {edtNamaKantor, edtTelpKantor, edtFaxKantor, edtAwalanDari, edtAwalanSampai,
+                               edtPrinterLaci, edtKodeLaci})
+        parts << e->text();
+    parts << mmoAlamatKantor->toPlainText();
+    for (const QCheckBox* c : {chkFormatSistem, chkMenuSederhana, chkLabelTimbangan})
+        parts << QString::number(c->isChecked());
+    parts << QString::number(spnDigitKode->value()) << QString::number(spnDigitNilai->value())
+          << QString::number(cbbNilaiLabel->currentIndex()) << QString::number(m_logo.cacheKey());
+    return parts.join(QChar(0x1f));
+}
+
+bool TfrmSettingProgram::hasUnsavedChanges() const {
+    return prefixDelegate(dbgNota)->editorOpen() || qryNota->state() == TKvDataset::dsEdit ||
+           inputSignature() != m_loadedSignature;
+}
+
+void TfrmSettingProgram::discardChanges() {
+    prefixDelegate(dbgNota)->dropOpenEditor();
+    qryNota->cancel();
 }
 
 void TfrmSettingProgram::PilihLogo() {

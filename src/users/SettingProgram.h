@@ -78,8 +78,13 @@ protected:
     bool enterMovesFocus(QWidget* focused) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeButtonClicked() override;
+    // Inputs that differ from what LoadProfile showed, or a prefix still being typed.
+    bool hasUnsavedChanges() const override;
+    void discardChanges() override;
 
 private:
+    // The inputs as one text, to tell whether the user changed any of them.
+    QString inputSignature() const;
     void buildPerusahaan();
     void buildNota();
     void buildPOS();
@@ -99,6 +104,7 @@ private:
     // The JPEG bytes the picture came from, stored as they are so that saving the profile
     // again never re-compresses the logo; empty when it must be encoded.
     QByteArray m_logoJpeg;
+    QString m_loadedSignature;
 };
 
 // The main menu's "Program": the rights check, then the dialog, modally.

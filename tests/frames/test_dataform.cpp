@@ -205,14 +205,16 @@ TEST_F(DataJabatanTest, AddChangeCancelAndCloseWithTheKeyboard) {
     ASSERT_EQ(f->qryDaftar->state(), TKvDataset::dsEdit);
     edtNama->selectAll();
     QTest::keyClicks(edtNama, QStringLiteral("Pramuniaga Senior"));
+    messages.setNextAnswer(TAnswer::No);
     QTest::keyClick(edtNama, Qt::Key_Escape);
+    EXPECT_EQ(messages.last(), QStringLiteral("Simpan perubahan?"));
     EXPECT_EQ(f->qryDaftar->state(), TKvDataset::dsBrowse);
     EXPECT_EQ(edtNama->text(), QStringLiteral("Pramuniaga"));
     EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(countJabatan(QStringLiteral("nama = 'Pramuniaga Senior'")), 0);
     QTest::keyClick(f->dbgDaftar, Qt::Key_Escape);
     EXPECT_FALSE(f->isVisible());
-    EXPECT_TRUE(messages.texts().size() == 1) << messages.texts().join(QLatin1Char('/')).toStdString();
+    EXPECT_TRUE(messages.texts().size() == 2) << messages.texts().join(QLatin1Char('/')).toStdString();
 }
 
 TEST_F(DataJabatanTest, EnterInTheGridKeepsTheFocusThere) {

@@ -306,7 +306,10 @@ TEST_F(DataBarangTest, ADuplicateCodeKeepsTheEditorOpenWithItsInput) {
         EXPECT_EQ(e->edtKode->text(), QStringLiteral("KOPI"));
         EXPECT_EQ(e->edtNama->text(), QStringLiteral("Antar Jemput"));
         EXPECT_TRUE(e->btnSimpan->isEnabled());
+        // Its input is unsaved: Esc asks first, and Tidak drops it.
+        messages.setNextAnswer(TAnswer::No);
         QTest::keyClick(e->edtNama, Qt::Key_Escape);
+        EXPECT_EQ(messages.last(), QStringLiteral("Simpan perubahan?"));
         EXPECT_FALSE(e->isVisible());
     });
     f->_Edit->trigger();
@@ -361,6 +364,7 @@ TEST_F(DataBarangTest, DeleteInTheEditorsGrids) {
         EXPECT_TRUE(messages.texts().isEmpty());
         EXPECT_EQ(e->dbgPenyimpanan->model()->rowCount(), 3);
 
+        messages.setNextAnswer(TAnswer::No);
         QTest::keyClick(e->dbgPenyimpanan, Qt::Key_Escape);
         EXPECT_FALSE(e->isVisible());
     });

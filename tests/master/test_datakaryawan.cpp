@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +28,12 @@ class DataKaryawanTest : public ListScreenTest<TfrmDataKaryawan> {
 protected:
     void SetUp() override {
         ShopDbTest::SetUp();
+        // What the delete test makes refer to its employees.
+        for (const char* sql :
+             {"delete from jual where nonota = 'JLKAR'", "delete from user where uname = 'budi'",
+              "delete from stoktaking where nostoktaking = 'SAKAR'",
+              "delete from mutasistok where nomutasistok = 'MTKAR'"})
+            db()->Execute(QString::fromLatin1(sql));
         db()->Execute(QStringLiteral("delete from karyawan"));
         db()->Execute(QStringLiteral("delete from jabatan"));
         db()->Execute(
@@ -208,6 +215,107 @@ TEST_F(DataKaryawanTest, NewDataPickStartsOnANewRowAtTheNik) {
     EXPECT_EQ(pick.nik, QStringLiteral("K004"));
     EXPECT_EQ(pick.idkaryawan.toString(),
               scalar(QStringLiteral("select idkaryawan from karyawan where nik = 'K004'")));
+}
+
+// An employee a login or a document names stays, whether a foreign key guards the column or not.
+TEST_F(DataKaryawanTest, AnEmployeeALoginOrADocumentNamesIsNotDeleted) {
+    db()->Execute(
+        QStringLiteral("insert into karyawan (idkaryawan, nik, nama) values "
+                       "(3, 'K003', 'Agus'), (4, 'K004', 'Dewi'), (5, 'K005', 'Eko'), (6, 'K006', 'Fajar')"));
+    db()->Execute(
+        QStringLiteral("insert into user (uname, nama, idkaryawan, idlevel) values ('budi', 'Budi', 1, 1)"));
+    db()->Execute(QStringLiteral("insert into stoktaking (nostoktaking, tanggal, idkaryawan) "
+                                 "values ('SAKAR', '2026-01-02', 3)"));
+    db()->Execute(QStringLiteral("insert into jual (nonota, idkaryawan) values ('JLKAR', 4)"));
+    db()->Execute(QStringLiteral("insert into mutasistok (nomutasistok, idkaryawan) values ('MTKAR', 5)"));
+    struct Case {
+        const char* name;
+        int id;
+        bool inUse;
+    };
+    const Case cases[] = {
+        {"a user's employee", 1, true},
+        {"the stock taking's employee", 3, true},
+        {"the sale's employee (foreign key)", 4, true},
+        {"the transfer's employee", 5, true},
+        {"an employee nobody names", 6, false},
+    };
+    TfrmDataKaryawan* f = openList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(f->qryDaftar->locate(QStringLiteral("idkaryawan"), c.id));
+        messages.clear();
+        messages.setNextAnswer(true);
+        QTest::keyClick(f->dbgDaftar, Qt::Key_Delete, Qt::ShiftModifier);
+        const QString stays =
+            scalar(QStringLiteral("select count(*) from karyawan where idkaryawan = %1").arg(c.id));
+        if (c.inUse) {
+            EXPECT_EQ(messages.texts(),
+                      (QStringList{
+                          QStringLiteral("Yakin ingin menghapus data?"),
+                          QStringLiteral("Data tidak dapat dihapus karena sudah digunakan dalam proses")}));
+            EXPECT_EQ(stays, QStringLiteral("1"));
+        } else {
+            EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Yakin ingin menghapus data?")});
+            EXPECT_EQ(stays, QStringLiteral("0"));
+        }
+    }
+}
+
+// What the detail edits let through, and what an untouched or blank detail stores.
+TEST_F(DataKaryawanTest, TheFieldsTakeOnlyWhatTheyMayHold) {
+    TfrmDataKaryawan* f = openList();
+    f->_Insert->trigger();
+    ASSERT_EQ(f->qryDaftar->state(), TKvDataset::dsInsert);
+    // A birth date nobody entered shows nothing, not today.
+    EXPECT_EQ(f->dtpTglLahir->text().trimmed(), QString());
+
+    struct Typed {
+        QLineEdit* edit;
+        const char* typed;
+        const char* shown;
+    };
+    const Typed typed[] = {
+        {f->edtNoKTP, "3471a01-01 9x", "347101019"},
+        {f->edtNoTelp, "+62 274-51x23a", "+62 274-5123"},
+    };
+    for (const Typed& t : typed) {
+        SCOPED_TRACE(t.typed);
+        QTest::keyClicks(t.edit, QString::fromUtf8(t.typed));
+        EXPECT_EQ(t.edit->text(), QString::fromUtf8(t.shown));
+    }
+    QTest::keyClicks(f->edtNIK, QStringLiteral("K007"));
+    // A character the tables cannot hold is refused by name, and the row waits for correction.
+    QTest::keyClicks(f->edtNama, QStringLiteral("Gita "));
+    QKeyEvent emoji(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8("\xF0\x9F\x98\x80"));
+    QApplication::sendEvent(f->edtNama, &emoji);
+    f->btnPost->click();
+    EXPECT_EQ(
+        messages.texts(),
+        QStringList{QStringLiteral("Isian \"Nama\" berisi karakter yang tidak dapat disimpan (misalnya emoji "
+                                   "atau simbol khusus).\r\nHapus karakter tersebut lalu simpan lagi.")});
+    EXPECT_EQ(f->qryDaftar->state(), TKvDataset::dsInsert);
+    f->edtNama->clear();
+    QTest::keyClicks(f->edtNama, QStringLiteral("Gita"));
+    messages.clear();
+    f->btnPost->click();
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
+    EXPECT_EQ(scalar(QStringLiteral("select concat_ws('|', noktp, notelp, ifnull(goldarah, '<null>'), "
+                                    "ifnull(tptlahir, '<null>'), ifnull(tgllahir, '<null>')) from karyawan "
+                                    "where nik = 'K007'")),
+              QStringLiteral("347101019|+62 274-5123|<null>|<null>|<null>"));
+
+    // A known birth date can be emptied again.
+    ASSERT_TRUE(f->qryDaftar->locate(QStringLiteral("nik"), QStringLiteral("K001")));
+    db()->Execute(QStringLiteral("update karyawan set tgllahir = '1990-01-01' where nik = 'K001'"));
+    f->_Refresh->trigger();
+    f->_Edit->trigger();
+    EXPECT_EQ(f->dtpTglLahir->date(), QDate(1990, 1, 1));
+    f->dtpTglLahir->setFocus();
+    QTest::keyClick(f->dtpTglLahir, Qt::Key_Delete);
+    f->btnPost->click();
+    EXPECT_EQ(scalar(QStringLiteral("select ifnull(tgllahir, '<null>') from karyawan where nik = 'K001'")),
+              QStringLiteral("<null>"));
 }
 
 TEST_F(DataKaryawanTest, TheMenuEntryIsKaryawan) {

@@ -343,6 +343,73 @@ TEST_F(GoodsDocumentTest, RequiredFieldsAreCheckedInOrder) {
               QStringLiteral("0"));
 }
 
+// Prices below 0 and further units worth 0 or less are refused where they are entered and again
+// by the save (a working table or a cost price filled some other way), writing nothing.
+TEST_F(GoodsDocumentTest, PricesBelowZeroAndEmptyUnitsAreRefused) {
+    TGoodsDocument doc(db());
+    doc.New();
+    fill(doc, QStringLiteral("KOPI"), QStringLiteral("Kopi"));
+    doc.SetValue(QStringLiteral("multisatuan"), 1);
+    doc.EnsureTiers();
+    doc.SetTierUnit(1, 1, QStringLiteral("Pcs"));
+    doc.AddUnit(2, QStringLiteral("Box"));
+    const struct {
+        const char* name;
+        std::function<void()> enter;
+        QString refusal;
+    } entered[] = {
+        {"tier price -1", [&] { doc.SetTierPrice(1, QVariant::fromValue(Decimal(-1))); },
+         TGoodsDocument::NegativePriceMessage()},
+        {"tier price typed -0.5", [&] { doc.SetTierPrice(1, QStringLiteral("-0.5")); },
+         TGoodsDocument::NegativePriceMessage()},
+        {"unit of 0", [&] { doc.SetUnitQuantity(2, Decimal()); }, TGoodsDocument::UnitQuantityMessage()},
+        {"unit of -12", [&] { doc.SetUnitQuantity(2, Decimal(-12)); }, TGoodsDocument::UnitQuantityMessage()},
+    };
+    for (const auto& c : entered) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.enter();
+            ADD_FAILURE() << "accepted";
+        } catch (const EKvError& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+    }
+    EXPECT_EQ(columns(QStringLiteral("select * from barang_hargatemp where idharga = 1"), {"hargajual"}),
+              QStringList{QStringLiteral("0")});
+    EXPECT_EQ(columns(QStringLiteral("select * from barang_satuantemp"), {"jumlahasli"}),
+              QStringList{QStringLiteral("1")});
+
+    const struct {
+        const char* name;
+        const char* sql; // what slipped past the entry
+        const char* cost;
+        QString refusal;
+    } saved[] = {
+        {"cost price -1", "", "-1", TGoodsDocument::NegativeCostMessage()},
+        {"tier price -5", "UPDATE barang_hargatemp SET hargajual = -5 WHERE idharga = 2", "",
+         TGoodsDocument::NegativePriceMessage()},
+        {"unit of 0", "UPDATE barang_satuantemp SET jumlahasli = 0", "",
+         TGoodsDocument::UnitQuantityMessage()},
+    };
+    for (const auto& c : saved) {
+        SCOPED_TRACE(c.name);
+        doc.SetValue(QStringLiteral("hargapokok"), QString::fromLatin1(c.cost));
+        if (*c.sql)
+            db()->Execute(QString::fromLatin1(c.sql));
+        try {
+            doc.Save(UserId);
+            ADD_FAILURE() << "saved";
+        } catch (const EKvError& e) {
+            EXPECT_EQ(e.message(), c.refusal);
+        }
+        db()->Execute(QStringLiteral("UPDATE barang_hargatemp SET hargajual = NULL WHERE idharga = 2"));
+        db()->Execute(QStringLiteral("UPDATE barang_satuantemp SET jumlahasli = 12"));
+    }
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from barang")), QStringLiteral("0"));
+    doc.SetValue(QStringLiteral("hargapokok"), QStringLiteral("0"));
+    EXPECT_EQ(doc.Save(UserId), QStringLiteral("B0000001"));
+}
+
 // A duplicate code is refused by the server: nothing is written, the number is not used up,
 // and the input is still there to be corrected and saved.
 TEST_F(GoodsDocumentTest, ARefusedSaveWritesNothingAndKeepsTheInput) {

@@ -11,6 +11,7 @@
 #include "TestServer.h"
 #include "TypeUnit.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -90,6 +91,71 @@ TEST_F(TambahBarangTest, CtrlSWithAPriceStillInItsCellSavesThatPrice) {
             EXPECT_EQ(cell->text(), QString::fromLatin1(c.typed));
         }
     }
+}
+
+// What the editor refuses where it is typed: letters in the cost price, a cost price the number
+// reader cannot read (also when the user only moves to another tab), a price below 0 and a
+// further unit worth 0. The goods keeps what it had.
+TEST_F(TambahBarangTest, NumbersOutsideTheirLimitsAreRefusedWhereTheyAreTyped) {
+    TfrmTambahBarang e;
+    e.PrepareDocument(m_key);
+    e.show();
+    QApplication::setActiveWindow(&e);
+    e.chkMultiSatuan->click();
+    e.document()->AddUnit(2, QStringLiteral("Box"));
+    e.pgcBarang->setCurrentWidget(e.tsHarga);
+    TMessageRecorder messages;
+
+    e.edtHargaPokok->setFocus();
+    e.edtHargaPokok->selectAll();
+    QTest::keyClicks(e.edtHargaPokok, QStringLiteral("1x2-5a"));
+    EXPECT_EQ(e.edtHargaPokok->text(), QStringLiteral("125"));
+    e.edtHargaPokok->selectAll();
+    QTest::keyClicks(e.edtHargaPokok, QStringLiteral("1.2.3"));
+    e.pgcBarang->setCurrentWidget(e.tsUmum);
+    EXPECT_EQ(messages.texts(), QStringList{InvalidNumberMessage(QStringLiteral("1.2.3"))});
+    EXPECT_EQ(e.pgcBarang->currentWidget(), e.tsHarga);
+    EXPECT_EQ(QApplication::focusWidget(), e.edtHargaPokok);
+    e.edtHargaPokok->selectAll();
+    QTest::keyClicks(e.edtHargaPokok, QStringLiteral("800"));
+
+    struct Cell {
+        QWidget* page;
+        TKvLineGrid* grid;
+        const char* field;
+        const char* typed;
+        QString refusal;
+    };
+    const Cell cells[] = {
+        {e.tsHarga, e.dbgHarga, "hargajual", "-5", TGoodsDocument::NegativePriceMessage()},
+        {e.tsSatuan, e.dbgSatuan, "jumlahasli", "0", TGoodsDocument::UnitQuantityMessage()},
+    };
+    for (const Cell& c : cells) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        e.pgcBarang->setCurrentWidget(c.page);
+        c.grid->setFocus();
+        c.grid->setCurrentIndex(c.grid->model()->index(0, c.grid->columnOf(QString::fromLatin1(c.field))));
+        QTest::keyClicks(c.grid, QString::fromLatin1(c.typed).left(1));
+        auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(cell && c.grid->isEditing());
+        QTest::keyClicks(cell, QString::fromLatin1(c.typed).mid(1));
+        QTest::keyClick(cell, Qt::Key_Return);
+        EXPECT_EQ(messages.texts(), QStringList{c.refusal});
+        EXPECT_TRUE(c.grid->isEditing());
+        cell->selectAll();
+        QTest::keyClicks(cell, QStringLiteral("12"));
+        QTest::keyClick(cell, Qt::Key_Return);
+    }
+    messages.clear();
+    QTest::keyClick(&e, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Data telah disimpan.")});
+    EXPECT_EQ(tiers(), QStringLiteral("1:12.0000:1"));
+    EXPECT_EQ(db()->OpenScalar(QStringLiteral("select concat(hargapokok, '/', (select jumlahasli from "
+                                              "barang_satuan)) from barang"),
+                               ftString)
+                  .toString(),
+              QStringLiteral("800/12.0000"));
 }
 
 } // namespace

@@ -236,14 +236,18 @@ void TGoodsDocument::EnsureTiers() {
 void TGoodsDocument::SetTierPrice(int idharga, const QVariant& price) {
     QString value = QStringLiteral("null");
     if (price.isValid() && !price.isNull()) {
+        Decimal d;
         if (price.metaType() == QMetaType::fromType<Decimal>()) {
-            value = price.value<Decimal>().toString();
+            d = price.value<Decimal>();
         } else {
             bool ok = false;
-            value = Decimal::fromString(price.toString().trimmed(), &ok).toString();
+            d = Decimal::fromString(price.toString().trimmed(), &ok);
             if (!ok)
                 throw EConvertError(QStringLiteral("'%1' bukan bilangan yang sah").arg(price.toString()));
         }
+        if (d < Decimal())
+            throw EKvError(NegativePriceMessage());
+        value = d.toString();
     }
     exec(QStringLiteral("UPDATE barang_hargatemp SET hargajual = %1 WHERE idharga = %2")
              .arg(value)
@@ -291,6 +295,9 @@ void TGoodsDocument::ChangeUnit(const QVariant& oldId, const QVariant& idsatuan,
 }
 
 void TGoodsDocument::SetUnitQuantity(const QVariant& idsatuan, const Decimal& jumlahasli) {
+    // A unit worth nothing (or less) would divide prices by zero and turn stock around.
+    if (jumlahasli <= Decimal())
+        throw EKvError(UnitQuantityMessage());
     exec(QStringLiteral("UPDATE barang_satuantemp SET jumlahasli = %1 WHERE idsatuan_konv = %2")
              .arg(jumlahasli.toString(), IdSQL(idsatuan)));
     reloadUnits();
@@ -374,6 +381,34 @@ void TGoodsDocument::CheckUnderLock(TKvDB*) {
     const QString missing = MissingField();
     if (!missing.isEmpty())
         throw EKvError(missing + QStringLiteral(" harus diisi"));
+    CheckAmounts();
+}
+
+QString TGoodsDocument::NegativeCostMessage() {
+    return QStringLiteral("HPP Terakhir tidak boleh minus.");
+}
+
+QString TGoodsDocument::NegativePriceMessage() {
+    return QStringLiteral("Harga Jual tidak boleh minus.");
+}
+
+QString TGoodsDocument::UnitQuantityMessage() {
+    return QStringLiteral("Qty Asli harus lebih dari 0");
+}
+
+void TGoodsDocument::CheckAmounts() const {
+    const QVariant cost = Value(QStringLiteral("hargapokok"));
+    if (cost.isValid() && !cost.isNull() &&
+        qryBarang->fieldByName(QStringLiteral("hargapokok")).asDecimal() < Decimal())
+        throw EKvError(NegativeCostMessage());
+    auto any = [this](const QString& sql) { return m_db->OpenScalar(sql, ftInteger).toInt() != 0; };
+    if (any(QStringLiteral("SELECT EXISTS(SELECT 1 FROM barang_hargatemp WHERE hargajual < 0)")))
+        throw EKvError(NegativePriceMessage());
+    // Only a goods with further units writes them.
+    if (Value(QStringLiteral("multisatuan")).toInt() == 1 &&
+        any(QStringLiteral("SELECT EXISTS(SELECT 1 FROM barang_satuantemp"
+                           " WHERE idsatuan_konv IS NOT NULL AND NOT jumlahasli > 0)")))
+        throw EKvError(UnitQuantityMessage());
 }
 
 void TGoodsDocument::Write(TKvDB* db, const QString& k) {

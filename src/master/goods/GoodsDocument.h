@@ -58,7 +58,7 @@ public:
     TKvDataset* qryHarga = nullptr;
     // Adds the tiers 1 to 16 that are missing.
     void EnsureTiers();
-    // null clears the price.
+    // null clears the price; EKvError (NegativePriceMessage) for a price below 0.
     void SetTierPrice(int idharga, const QVariant& price);
     // A unit for the tier; a tier without a price gets price 0.
     void SetTierUnit(int idharga, const QVariant& idsatuan, const QString& satuan);
@@ -71,7 +71,8 @@ public:
     void AddUnit(const QVariant& idsatuan, const QString& satuan);
     // The row of unit oldId takes the unit idsatuan (its quantity back to 1).
     void ChangeUnit(const QVariant& oldId, const QVariant& idsatuan, const QString& satuan);
-    // How many base units one of the further unit idsatuan is.
+    // How many base units one of the further unit idsatuan is; EKvError
+    // (UnitQuantityMessage) unless above 0.
     void SetUnitQuantity(const QVariant& idsatuan, const Decimal& jumlahasli);
     void RemoveUnit(const QVariant& idsatuan);
 
@@ -86,6 +87,14 @@ public:
     bool ChangeStorage(const QVariant& oldId, const QVariant& idgudang, const QString& asalgudang);
     bool RemoveStorage(const QVariant& idgudang);
     static QString StorageHoldsStockMessage();
+
+    // --- limits: prices not below 0, further units above 0 ---------------------------
+    static QString NegativeCostMessage();
+    static QString NegativePriceMessage();
+    static QString UnitQuantityMessage();
+    // The cost price, the tiers and (for a goods with further units) the units within their
+    // limits; EKvError with the first refusal. The save checks it again under its lock.
+    void CheckAmounts() const;
 
     // --- save and delete ----------------------------------------------------------------
     // The save through the documents' one pattern (SaveDocument of KvDocument, or the entry
