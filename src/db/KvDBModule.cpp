@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <charconv>
 #include <mysql.h>
 
@@ -15,7 +16,25 @@ namespace {
 
 TKvDB* s_instance = nullptr;
 
-QString serverText(const char* s) { return QString::fromUtf8(s ? s : ""); }
+QString serverText(const char* s) {
+    return QString::fromUtf8(s ? s : "");
+}
+
+// A Galera node answers before it has joined the cluster, and then refuses every statement;
+// a server outside a cluster has no such status and is ready.
+bool clusterNodeReady(MYSQL* m) {
+    static const char sql[] = "SHOW STATUS LIKE 'wsrep_ready'";
+    if (mysql_real_query(m, sql, sizeof sql - 1))
+        return false;
+    MYSQL_RES* r = mysql_store_result(m);
+    if (!r)
+        return false;
+    bool ready = true;
+    if (MYSQL_ROW row = mysql_fetch_row(r); row && row[1])
+        ready = qstrcmp(row[1], "ON") == 0;
+    mysql_free_result(r);
+    return ready;
+}
 
 // Closes a result on every path, also when converting a row throws.
 struct ResultGuard {
@@ -209,7 +228,8 @@ QVariant scalarConvert(int code, const QVariant& v) {
         bool ok = false;
         qint64 n = 0;
         if (v.metaType() == QMetaType::fromType<Decimal>())
-            n = v.value<Decimal>().round(0).units() / 10000, ok = v.value<Decimal>().round(0) == v.value<Decimal>();
+            n = v.value<Decimal>().round(0).units() / 10000,
+            ok = v.value<Decimal>().round(0) == v.value<Decimal>();
         else
             n = v.toLongLong(&ok);
         if (!ok || n < INT_MIN || n > INT_MAX)
@@ -304,9 +324,13 @@ TKvDB::~TKvDB() {
         s_instance = m_previousInstance;
 }
 
-TKvDB* TKvDB::instance() { return s_instance; }
+TKvDB* TKvDB::instance() {
+    return s_instance;
+}
 
-QString TKvDB::settingsFileName() const { return QDir(m_settingsFolder).filePath(QStringLiteral("setting.ini")); }
+QString TKvDB::settingsFileName() const {
+    return QDir(m_settingsFolder).filePath(QStringLiteral("setting.ini"));
+}
 
 bool TKvDB::LoadSettings() {
     Port = KvDefaultPort;
@@ -345,7 +369,63 @@ void TKvDB::SaveSettings(const QString& fileName) {
         throw EKvError(QStringLiteral("Setting tidak dapat disimpan ke %1").arg(file));
 }
 
+QList<QPair<QString, int>> TKvDB::Servers() const {
+    QList<QPair<QString, int>> list;
+    for (const QString& part : HostName.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        QString host = part.trimmed();
+        int port = Port;
+        const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0 && host.indexOf(QLatin1Char(':')) == colon) {
+            bool ok = false;
+            const int p = host.mid(colon + 1).toInt(&ok);
+            if (ok && p > 0) {
+                port = p;
+                host.truncate(colon);
+            }
+        }
+        if (!host.isEmpty())
+            list.append({host, port});
+    }
+    if (list.isEmpty())
+        list.append({QStringLiteral("localhost"), Port});
+    return list;
+}
+
+QString TKvDB::CurrentHost() const {
+    const auto list = Servers();
+    return list.at(m_server % list.size()).first;
+}
+
+int TKvDB::CurrentPort() const {
+    const auto list = Servers();
+    return list.at(m_server % list.size()).second;
+}
+
+QString TKvDB::CurrentServer() const {
+    return CurrentHost() + QLatin1Char(':') + QString::number(CurrentPort());
+}
+
 void TKvDB::open() {
+    const auto servers = Servers();
+    const int count = int(servers.size());
+    m_server %= count;
+    // One server: its error as it is. Several: each in turn from the one in use, so that a dead
+    // node of a cluster costs one short timeout, and the last error when none answers.
+    for (int i = 0;; ++i) {
+        const int at = (m_server + i) % count;
+        try {
+            openOn(servers.at(at).first, servers.at(at).second, count > 1);
+            m_server = at;
+            return;
+        } catch (const EDatabaseError& e) {
+            // A wrong password or a missing database is the same on every node.
+            if (i + 1 >= count || !IsConnectionLost(e.errorCode()))
+                throw;
+        }
+    }
+}
+
+void TKvDB::openOn(const QString& hostName, int port, bool cluster) {
     MYSQL* m = mysql_init(nullptr);
     if (!m)
         throw EDatabaseError(2008, QStringLiteral("MySQL client ran out of memory"));
@@ -355,23 +435,30 @@ void TKvDB::open() {
     unsigned int protocol = MYSQL_PROTOCOL_TCP;
     mysql_optionsv(m, MYSQL_OPT_PROTOCOL, &protocol);
     mysql_optionsv(m, MYSQL_SET_CHARSET_NAME, "utf8");
-    unsigned int timeout = 10;
+    unsigned int timeout = cluster ? 3 : 10;
     mysql_optionsv(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    const QByteArray host = HostName.trimmed().isEmpty() ? QByteArray("localhost") : HostName.trimmed().toUtf8();
+    const QByteArray host = hostName.toUtf8();
     const QByteArray user = User.toUtf8(), password = Password.toUtf8(), db = Database.toUtf8();
     if (!mysql_real_connect(m, host.constData(), user.constData(), password.constData(),
-                            db.isEmpty() ? nullptr : db.constData(), unsigned(Port), nullptr,
+                            db.isEmpty() ? nullptr : db.constData(), unsigned(port), nullptr,
                             CLIENT_MULTI_RESULTS | CLIENT_FOUND_ROWS)) {
         EDatabaseError error(int(mysql_errno(m)), serverText(mysql_error(m)));
         mysql_close(m);
         throw error;
     }
-    const QByteArray init = QByteArray("SET SESSION sql_mode = '") + KvSqlMode +
-                            "', SESSION tx_isolation = 'READ-COMMITTED'";
+    const QByteArray init =
+        QByteArray("SET SESSION sql_mode = '") + KvSqlMode + "', SESSION tx_isolation = 'READ-COMMITTED'";
     if (mysql_real_query(m, init.constData(), init.size()) || mysql_autocommit(m, 1)) {
         EDatabaseError error(int(mysql_errno(m)), serverText(mysql_error(m)), QString::fromUtf8(init));
         mysql_close(m);
         throw error;
+    }
+    if (cluster && !clusterNodeReady(m)) {
+        mysql_close(m);
+        throw EDatabaseError(KvErr::ServerGone,
+                             QStringLiteral("Server %1:%2 belum siap melayani (node cluster belum sinkron)")
+                                 .arg(hostName)
+                                 .arg(port));
     }
     m_mysql = m;
     m_lost = false;
@@ -409,6 +496,9 @@ void TKvDB::Disconnect() {
 
 void TKvDB::markLost() {
     const bool wasOpen = m_mysql != nullptr;
+    // The server in use went away: the next connection starts with the next one listed.
+    if (wasOpen)
+        m_server = (m_server + 1) % int(Servers().size());
     if (m_mysql)
         mysql_close(m_mysql);
     m_mysql = nullptr;
@@ -436,9 +526,13 @@ void TKvDB::fail(const QString& sql) {
     throw error;
 }
 
-quint64 TKvDB::connectionId() const { return m_mysql ? mysql_thread_id(m_mysql) : 0; }
+quint64 TKvDB::connectionId() const {
+    return m_mysql ? mysql_thread_id(m_mysql) : 0;
+}
 
-QDateTime TKvDB::ServerTime() const { return m_serverTime.addSecs(m_serverClock.elapsed() / 1000); }
+QDateTime TKvDB::ServerTime() const {
+    return m_serverTime.addSecs(m_serverClock.elapsed() / 1000);
+}
 
 QDateTime TKvDB::RefreshServerTime() {
     const QVariant now = OpenScalar(QStringLiteral("select current_timestamp"), ftVariant);
@@ -738,8 +832,8 @@ void ExecUpdate(const QString& table, const QStringList& fields, const QStringLi
     execOn(db, s.UpdateSQL());
 }
 
-void ExecDelete(const QString& table, const QStringList& whereFields, const QStringList& whereValues, bool quote,
-                TKvDB* db) {
+void ExecDelete(const QString& table, const QStringList& whereFields, const QStringList& whereValues,
+                bool quote, TKvDB* db) {
     TKvSQL s;
     s.Reset();
     s.Table = table;
@@ -749,8 +843,53 @@ void ExecDelete(const QString& table, const QStringList& whereFields, const QStr
     execOn(db, s.DeleteSQL());
 }
 
-QString DBErrorMessage(const EDatabaseError& e) {
+QString DBErrorColumn(const EDatabaseError& e) {
+    // "... for column `db`.`table`.`nama` at row 1" (older servers: 'nama').
+    static const QRegularExpression column(QStringLiteral("for column\\s+(\\S+)\\s+at row"));
+    const QRegularExpressionMatch m = column.match(e.message());
+    if (!m.hasMatch())
+        return QString();
+    QString name = m.captured(1).split(QLatin1Char('.')).last();
+    name.remove(QLatin1Char('`')).remove(QLatin1Char('\''));
+    return name;
+}
+
+namespace {
+
+// How the user knows the column: the screen's label, else the column's name with a capital.
+QString columnLabel(const QString& column, const TKvColumnLabel& labelOf) {
+    if (labelOf) {
+        const QString label = labelOf(column);
+        if (!label.isEmpty())
+            return label;
+    }
+    if (column.isEmpty())
+        return column;
+    return column.left(1).toUpper() + column.mid(1);
+}
+
+} // namespace
+
+QString DBErrorMessage(const EDatabaseError& e, const TKvColumnLabel& labelOf) {
     const QString crlf = QStringLiteral("\r\n");
+    const QString column = DBErrorColumn(e);
+    switch (e.errorCode()) {
+    case KvErr::IncorrectString:
+        if (column.isEmpty())
+            break;
+        // An emoji or a rare symbol: the tables keep three-byte UTF-8 only.
+        return QStringLiteral("Isian \"%1\" berisi karakter yang tidak dapat disimpan "
+                              "(misalnya emoji atau simbol khusus).")
+                   .arg(columnLabel(column, labelOf)) +
+               crlf + QStringLiteral("Hapus karakter tersebut lalu simpan lagi.");
+    case KvErr::DataTooLong:
+        if (column.isEmpty())
+            break;
+        return QStringLiteral("Isian \"%1\" terlalu panjang.").arg(columnLabel(column, labelOf)) + crlf +
+               QStringLiteral("Perpendek isian tersebut lalu simpan lagi.");
+    default:
+        break;
+    }
     switch (e.errorCode()) {
     case KvErr::CannotConnect18:
     case 2002: // this client library's "cannot connect" for TCP too
@@ -771,7 +910,7 @@ QString DBErrorMessage(const EDatabaseError& e) {
     }
 }
 
-bool TranslateDBError(TKvDataset* dataset, const std::exception& e) {
+bool TranslateDBError(TKvDataset* dataset, const std::exception& e, const TKvColumnLabel& labelOf) {
     const auto* error = dynamic_cast<const EDatabaseError*>(&e);
     if (!error)
         return false;
@@ -780,7 +919,15 @@ bool TranslateDBError(TKvDataset* dataset, const std::exception& e) {
         if (db && db->Connected())
             db->markLost();
     }
-    ShowWarning(DBErrorMessage(*error));
+    ShowWarning(DBErrorMessage(*error, [&](const QString& column) {
+        QString label = labelOf ? labelOf(column) : QString();
+        if (label.isEmpty() && dataset) {
+            const int i = dataset->fieldIndex(column);
+            if (i >= 0 && dataset->fieldDef(i).displayLabel.compare(column, Qt::CaseInsensitive) != 0)
+                label = dataset->fieldDef(i).displayLabel;
+        }
+        return label;
+    }));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 struct st_mysql;
@@ -26,6 +27,8 @@ inline constexpr int NotNull = 1048;
 inline constexpr int UnknownDatabase = 1049;
 inline constexpr int Duplicate = 1062;
 inline constexpr int NoSuchTable = 1146;
+inline constexpr int IncorrectString = 1366; // a character the column's character set cannot hold
+inline constexpr int DataTooLong = 1406;
 inline constexpr int RowReferenced = 1451;
 inline constexpr int CannotConnect = 2003;
 inline constexpr int ServerGone = 2006;
@@ -54,7 +57,9 @@ public:
     // The module of the process (the most recently created one still alive), or null.
     static TKvDB* instance();
 
-    // Connection settings.
+    // Connection settings. HostName may list several servers of one cluster, separated by
+    // commas, each "host" or "host:port" (without a port: Port): the module connects to the first
+    // that answers, and after losing a connection it goes on with the next.
     QString HostName;
     int Port = KvDefaultPort;
     QString User;
@@ -75,6 +80,12 @@ public:
                    const QString& database);
     void Disconnect();
     bool Connected() const { return m_mysql != nullptr; }
+    // The server the connection is on ("host:port"), or would try first.
+    QString CurrentServer() const;
+    QString CurrentHost() const;
+    int CurrentPort() const;
+    // HostName as a list of (host, port).
+    QList<QPair<QString, int>> Servers() const;
 
     QDateTime ServerTime() const;
     QDateTime RefreshServerTime();
@@ -117,6 +128,7 @@ Q_SIGNALS:
 private:
     friend class TKvDataset;
     void open();
+    void openOn(const QString& host, int port, bool cluster);
     void ensureOpen();
     [[noreturn]] void fail(const QString& sql);
     void runQuery(const QString& sql);
@@ -125,6 +137,7 @@ private:
 
     st_mysql* m_mysql = nullptr;
     bool m_lost = false; // opened before and lost: reopen on the next statement
+    int m_server = 0;    // index in Servers() of the server in use (or to try first)
     bool m_inTransaction = false;
     quint64 m_lastInsertId = 0;
     quint64 m_affectedRows = 0;
@@ -168,13 +181,22 @@ void SortDataset(TKvDataset* dataset, const QString& fieldName);
 void ExecInsert(const QString& table, const QStringList& fields, const QStringList& values, bool quote,
                 TKvDB* db = nullptr);
 void ExecUpdate(const QString& table, const QStringList& fields, const QStringList& values,
-                const QStringList& whereFields, const QStringList& whereValues, bool quote, TKvDB* db = nullptr);
-void ExecDelete(const QString& table, const QStringList& whereFields, const QStringList& whereValues, bool quote,
+                const QStringList& whereFields, const QStringList& whereValues, bool quote,
                 TKvDB* db = nullptr);
+void ExecDelete(const QString& table, const QStringList& whereFields, const QStringList& whereValues,
+                bool quote, TKvDB* db = nullptr);
 
 // Shows the Indonesian message of a database error and returns true; returns false and
 // shows nothing for other exceptions.
-bool TranslateDBError(TKvDataset* dataset, const std::exception& e);
-QString DBErrorMessage(const EDatabaseError& e);
+//
+// A refused value of one column (a character the column's character set cannot hold, a text
+// too long) names the field: labelOf gives the label the screen shows for a column; without
+// one (or when it returns empty) the dataset's title of that field, else the column's name.
+using TKvColumnLabel = std::function<QString(const QString& column)>;
+bool TranslateDBError(TKvDataset* dataset, const std::exception& e, const TKvColumnLabel& labelOf = {});
+QString DBErrorMessage(const EDatabaseError& e, const TKvColumnLabel& labelOf = {});
+// The column a refused value belongs to, as the server's message names it ("for column ...");
+// empty when it names none.
+QString DBErrorColumn(const EDatabaseError& e);
 // The application-wide handler: database errors translated, others shown as a warning.
 void ReportException(TKvDataset* dataset, const std::exception& e);

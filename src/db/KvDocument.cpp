@@ -8,8 +8,12 @@
 #include "KvFunctions.h"
 #include "KvNumbering.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <map>
+#include <thread>
 
 TKvDocument::~TKvDocument() = default;
 
@@ -43,6 +47,15 @@ void lockHeader(TKvDB* db, const TKvDocumentHeader& h) {
 
 } // namespace
 
+namespace {
+std::atomic<long> retriedDeadlocks{0};
+std::atomic<long> retriedTimeouts{0};
+} // namespace
+
+TKvLockRetries KvLockRetriesSoFar() {
+    return {retriedDeadlocks.load(), retriedTimeouts.load()};
+}
+
 bool IsLockConflict(int errorCode) {
     return errorCode == 1213 || errorCode == 1205;
 }
@@ -59,6 +72,10 @@ void RunInTransaction(TKvDB* db, const std::function<void()>& body) {
         } catch (const EDatabaseError& e) {
             if (!IsLockConflict(e.errorCode()) || attempt >= KvLockRetries)
                 throw;
+            ++(e.errorCode() == 1213 ? retriedDeadlocks : retriedTimeouts);
+            const int ceilingMs = 5 << std::min(attempt, 6); // 5 ms .. 320 ms
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(QRandomGenerator::global()->bounded(1, ceilingMs + 1)));
         }
     }
 }

@@ -80,12 +80,25 @@ QString SaveDocument(TKvDocument& document, TKvDB* db = nullptr);
 
 // Deadlock (1213) or lock-wait timeout (1205): worth running the transaction again.
 bool IsLockConflict(int errorCode);
-// How often a transaction that lost a lock conflict is run again before the error is told.
-inline constexpr int KvLockRetries = 3;
+// How often a transaction that lost a lock conflict is run again before the error is told. On one
+// server ordered locks make conflicts rare; on a Galera cluster every write that meets another
+// node's write on the same row (a numbering row, a goods' card) fails at commit, so a busy shop
+// needs more than a few turns.
+inline constexpr int KvLockRetries = 16;
 
 // Runs body in one transaction on db and commits; a lock conflict rolls back and runs body
-// again (up to KvLockRetries more times). body must be repeatable from the same input.
+// again (up to KvLockRetries more times), after a short random pause that grows with each turn so
+// that the workstations that collided do not collide again. body must be repeatable from the
+// same input.
 void RunInTransaction(TKvDB* db, const std::function<void()>& body);
+
+// How often RunInTransaction ran a body again after a deadlock (1213) and after a lock-wait
+// timeout (1205), in this process: the load tests report them.
+struct TKvLockRetries {
+    long deadlocks = 0;
+    long timeouts = 0;
+};
+TKvLockRetries KvLockRetriesSoFar();
 
 // Locks the goods rows (barang) in key order, duplicates ignored. Every writer of the stock
 // card takes these locks first, so stock read afterwards stays as read until the commit.

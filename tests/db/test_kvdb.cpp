@@ -231,6 +231,56 @@ TEST_F(KvDB, TranslatedErrorsAreProvokedForReal) {
     EXPECT_EQ(messages.texts(), QStringList{"Stok tidak cukup"});
 }
 
+// A value one column refuses names that column: by the screen's label, by the dataset's title,
+// or by the column's own name.
+TEST_F(KvDB, ARefusedValueNamesItsField) {
+    db()->Execute("CREATE TABLE karyawan_t (id INT PRIMARY KEY, nama VARCHAR(10), alamat VARCHAR(40)) "
+                  "ENGINE=InnoDB DEFAULT CHARSET=utf8");
+    const QString emoji = QString::fromUtf8("Budi \xF0\x9F\x98\x80");
+    struct Case {
+        const char* name;
+        QString sql;
+        TKvColumnLabel labelOf;
+        QString expected;
+    };
+    const QString labelled = QStringLiteral("Nama Karyawan");
+    const Case cases[] = {
+        {"emoji, column name",
+         QStringLiteral("INSERT INTO karyawan_t VALUES (1, '%1', null)").arg(emoji),
+         {},
+         QStringLiteral(
+             "Isian \"Nama\" berisi karakter yang tidak dapat disimpan (misalnya emoji atau simbol "
+             "khusus).\r\nHapus karakter tersebut lalu simpan lagi.")},
+        {"emoji, screen label", QStringLiteral("UPDATE karyawan_t SET alamat = '%1'").arg(emoji),
+         [](const QString& column) {
+             return column == "alamat" ? QStringLiteral("Alamat Rumah") : QString();
+         },
+         QStringLiteral(
+             "Isian \"Alamat Rumah\" berisi karakter yang tidak dapat disimpan (misalnya emoji atau "
+             "simbol khusus).\r\nHapus karakter tersebut lalu simpan lagi.")},
+        {"too long", QStringLiteral("INSERT INTO karyawan_t VALUES (2, 'Bambang Pamungkas', null)"),
+         [labelled](const QString&) { return labelled; },
+         QStringLiteral(
+             "Isian \"Nama Karyawan\" terlalu panjang.\r\nPerpendek isian tersebut lalu simpan lagi.")},
+    };
+    db()->Execute("INSERT INTO karyawan_t VALUES (9, 'Sri', null)");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMessageRecorder messages;
+        try {
+            db()->Execute(c.sql);
+            ADD_FAILURE() << "not refused";
+        } catch (const EDatabaseError& e) {
+            EXPECT_TRUE(TranslateDBError(nullptr, e, c.labelOf));
+            EXPECT_EQ(messages.texts(), QStringList{c.expected});
+        }
+    }
+    EXPECT_EQ(db()->OpenScalar("SELECT GROUP_CONCAT(CONCAT(id, nama, IFNULL(alamat, '-'))) FROM karyawan_t",
+                               ftString)
+                  .toString(),
+              QStringLiteral("9Sri-"));
+}
+
 TEST_F(KvDB, UnreachableServer) {
     TKvDB other;
     const TestServerAddress a = TestServer();
