@@ -4,6 +4,8 @@
 #   LUMBARA_DATA  data folder (default: var/mysql under the project)
 #   LUMBARA_PORT  TCP port (default 9393)
 #   LUMBARA_BIND  bind address (default 127.0.0.1; 0.0.0.0 lets other workstations connect)
+#   LUMBARA_SERVER_FAST=1  for throwaway test and benchmark servers only: commits are not
+#                 flushed to disk one by one (a power cut may lose the last second of work)
 #
 # The first start initialises the data folder and gives root the password "tulip27".
 # stop ends only the server this folder's pid file names.
@@ -41,8 +43,14 @@ RUN_OPTS=(
   --skip-log-bin
   --max-allowed-packet=64M
   --innodb-buffer-pool-size=256M
-  --innodb-flush-log-at-trx-commit=2
 )
+# A shop's server is durable: a committed sale is on disk before the program says it is saved,
+# and a page half-written at a power cut is repaired from the doublewrite buffer.
+if [ "${LUMBARA_SERVER_FAST:-0}" = 1 ]; then
+  RUN_OPTS+=(--innodb-flush-log-at-trx-commit=2 --innodb-doublewrite=0)
+else
+  RUN_OPTS+=(--innodb-flush-log-at-trx-commit=1 --innodb-doublewrite=1)
+fi
 if [ "$(id -u)" -eq 0 ]; then
   SERVER_OPTS+=(--user=root)
 fi

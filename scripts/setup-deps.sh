@@ -9,8 +9,11 @@ PACKAGES=(
   # user interface, printing
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6sql6-sqlite qt6-qpa-plugins
   libgl-dev
-  # database client and the bundled server with its command-line clients
+  # database client and the bundled server with its command-line clients (backup and restore
+  # run mariadb-dump and mariadb, from mariadb-client)
   libmariadb-dev mariadb-server mariadb-client
+  # the local test cluster (scripts/galera.sh): replication library and its state transfer
+  galera-4 rsync
   # backup container
   zlib1g-dev
   # report templates, spreadsheets, parked sales
@@ -29,7 +32,15 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
+# Restores load dumps through the client's --sandbox mode (MariaDB 10.11.8 and later).
+check_client() {
+  if command -v mariadb >/dev/null 2>&1 && ! mariadb --help 2>/dev/null | grep -q -- '--sandbox'; then
+    echo "setup-deps: warning: this mariadb client has no --sandbox mode; restores need MariaDB 10.11.8 or later" >&2
+  fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+  check_client
   exit 0
 fi
 
@@ -42,3 +53,4 @@ echo "setup-deps: installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+check_client

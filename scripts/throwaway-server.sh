@@ -23,7 +23,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-LUMBARA_DATA="$DATA" LUMBARA_PORT="$port" "$ROOT/scripts/dbserver.sh" start
+# Its data is thrown away anyway: it may trade durability for speed.
+LUMBARA_SERVER_FAST=1 LUMBARA_DATA="$DATA" LUMBARA_PORT="$port" "$ROOT/scripts/dbserver.sh" start
 
 export LUMBARA_TEST_HOST=127.0.0.1
 export LUMBARA_TEST_PORT="$port"

@@ -12,7 +12,10 @@
 #include "DataMerk.h"
 #include "DataMutasi.h"
 #include "DataPelanggan.h"
+#include "DataPembayaran.h"
+#include "DataPenukaran.h"
 #include "DataPenyesuaian.h"
+#include "DataRetur.h"
 #include "DataSatuan.h"
 #include "DataSupplier.h"
 #include "DataTermin.h"
@@ -20,9 +23,23 @@
 #include "DataUser.h"
 #include "DataUserLevel.h"
 #include "KartuStok.h"
+#include "KvDocumentOpeners.h"
 #include "LapStok.h"
 #include "PenjualanPOS.h"
+#include "ReminderHutangPiutang.h"
 #include "SettingProgram.h"
+
+namespace {
+
+// The sales and purchase registers' "&Retur" open the returns through these, so that their
+// libraries need not link the returns.
+const bool s_openers = [] {
+    SetDocumentOpener(TfrmDataReturJual::MenuId, OpenReturJualFor);
+    SetDocumentOpener(TfrmDataReturBeli::MenuId, OpenReturBeliFor);
+    return true;
+}();
+
+} // namespace
 
 // Each screen adds one line to the switch: `case <menu id>: return <its show routine>;`. Its
 // ribbon button (and the group and page around it) shows in the full menu from then on.
@@ -74,11 +91,25 @@ TShowRoutine MenuShowRoutine(int menuId) {
         return ShowDataPenyesuaianStok;
     case TfrmDataMutasiBarang::MenuId:
         return ShowDataMutasiBarang;
+    case TfrmDataReturJual::MenuId:
+        return ShowDataReturJual;
+    case TfrmDataReturBeli::MenuId:
+        return ShowDataReturBeli;
+    case TfrmDataPenukaranBarangPembeli::MenuId:
+        return ShowDataPenukaranBarangPembeli;
+    case TfrmDataPenukaranBarangSupplier::MenuId:
+        return ShowDataPenukaranBarangSupplier;
+    case TfrmDataPembayaranHutang::MenuId:
+        return ShowDataPembayaranHutang;
+    case TfrmDataPenerimaanPiutang::MenuId:
+        return ShowDataPenerimaanPiutang;
+    case TfrmReminderHutangPiutang::MenuId:
+        return [] { ShowReminder(QString::fromLatin1(TfrmReminderHutangPiutang::FromMenu)); };
     default:
         return {};
     }
 }
 
 TShowRoutine ReminderAtLogin() {
-    return {};
+    return [] { ShowReminder(QString()); };
 }

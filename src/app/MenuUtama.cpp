@@ -208,6 +208,9 @@ TfrmMenuUtama::TfrmMenuUtama(QWidget* parent) : QMainWindow(parent) {
     for (int id = 1; id <= MenuCount; ++id)
         m_showRoutines[id] = MenuShowRoutine(id);
     m_reminderAtLogin = ReminderAtLogin();
+    m_backupReminderAtLogin = [] { RemindBackupAtLogin(); };
+    // A restore of the database in use: its screens and its user are gone with the old data.
+    SetDatabaseReplacedHandler([this] { SetLoggedIn(false); });
 
     buildActions();
 
@@ -250,6 +253,7 @@ TfrmMenuUtama::~TfrmMenuUtama() {
     mdiMain->disconnect(this);
     m_shortcuts.clear();
     SetChildFormHost({});
+    SetDatabaseReplacedHandler({});
     if (MainForm() == this)
         SetMainForm(nullptr);
 }
@@ -283,7 +287,8 @@ void TfrmMenuUtama::buildActions() {
 
     ConnectCommand(_Login, this, [this] { SetLoggedIn(m_showLogin(this)); });
     ConnectCommand(_Logout, this, [this] {
-        if (Confirm(QStringLiteral("Anda yakin untuk logout?")))
+        // A screen with unsaved changes asks first; Batal there keeps the user logged in.
+        if (Confirm(QStringLiteral("Anda yakin untuk logout?")) && CloseChildForms(this))
             SetLoggedIn(false);
     });
     ConnectCommand(_GantiPassword, this, [this] { m_showGantiPassword(this); });
@@ -472,6 +477,8 @@ void TfrmMenuUtama::SetLoggedIn(bool loggedIn) {
         menuAction(20)->trigger();
     if (HasRight(29, haStatus) && m_reminderAtLogin)
         RunCommand(m_reminderAtLogin);
+    if (CurrentUser().idlevel == 1 && m_backupReminderAtLogin)
+        RunCommand(m_backupReminderAtLogin);
 }
 
 void TfrmMenuUtama::ShowMenu(int menuId) {
@@ -621,7 +628,8 @@ bool TfrmMenuUtama::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMenuUtama::closeEvent(QCloseEvent* event) {
-    if (!m_terminating && !Confirm(QStringLiteral("Anda yakin ingin keluar dari aplikasi?"))) {
+    if (!m_terminating && (!Confirm(QStringLiteral("Anda yakin ingin keluar dari aplikasi?")) ||
+                           !CloseChildForms(this))) {
         event->ignore();
         return;
     }

@@ -80,6 +80,8 @@ public:
     // Registers (or, empty, removes) the screen of a menu id; the ribbon follows.
     void setShowRoutine(int menuId, TShowRoutine routine);
     void setReminderAtLogin(TShowRoutine routine) { m_reminderAtLogin = std::move(routine); }
+    // What an administrator is told at login about the age of the newest backup.
+    void setBackupReminderAtLogin(TShowRoutine routine) { m_backupReminderAtLogin = std::move(routine); }
     // The company name as the program settings keep it.
     void setCompanyName(std::function<QString()> f) { m_companyName = std::move(f); }
 
@@ -115,6 +117,7 @@ private:
     std::array<QAction*, 31> m_menuActions{};
     std::array<TShowRoutine, 31> m_showRoutines{};
     TShowRoutine m_reminderAtLogin;
+    TShowRoutine m_backupReminderAtLogin;
     QHash<QAction*, QKeySequence> m_shortcuts;
     std::array<TStatusPanel*, 5> m_panels{};
     std::function<bool(QWidget*)> m_showLogin;

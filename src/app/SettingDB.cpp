@@ -1,11 +1,16 @@
 #include "SettingDB.h"
 
+#include "Backup.h"
+#include "BackupProgress.h"
+#include "KvCompany.h"
+#include "KvComponents.h"
 #include "KvDBLifecycle.h"
 #include "KvDBModule.h"
 #include "KvDBScripts.h"
 #include "KvExceptions.h"
 #include "KvFunctions.h"
 #include "KvMessages.h"
+#include "TypeUnit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +35,12 @@ const QString CRLF = QStringLiteral("\r\n");
 const QString DefaultServerPort = QStringLiteral("9393");
 const QString DefaultServerUser = QStringLiteral("root");
 const QString DefaultServerPassword = QStringLiteral("tulip27");
+const QString BackupFileFilter = QStringLiteral("Backup Database (*.xwb *.sql *.sql.gz)");
+
+std::function<void()>& databaseReplacedHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
 
 QLineEdit* makeEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
@@ -109,7 +120,8 @@ TfrmSettingDB::TfrmSettingDB(QWidget* parent) : TfrmDialog(parent) {
 
     auto* grpBackup = new QGroupBox(QStringLiteral("Backup Restore "), pnlData);
     grpBackup->setObjectName(QStringLiteral("grpBackup"));
-    auto* backup = new QHBoxLayout(grpBackup);
+    auto* backupRows = new QVBoxLayout(grpBackup);
+    auto* backup = new QHBoxLayout;
     backup->addWidget(new QLabel(QStringLiteral("Directory"), grpBackup));
     edtDirBackup = makeEdit(grpBackup, "edtDirBackup");
     backup->addWidget(edtDirBackup, 1);
@@ -122,6 +134,19 @@ TfrmSettingDB::TfrmSettingDB(QWidget* parent) : TfrmDialog(parent) {
     btnRestoreData = makeButton(grpBackup, "btnRestoreData", QStringLiteral("Restore data"));
     backup->addWidget(btnBackupData);
     backup->addWidget(btnRestoreData);
+    backupRows->addLayout(backup);
+    auto* backupInfo = new QHBoxLayout;
+    lblBackupTerakhir = new QLabel(grpBackup);
+    lblBackupTerakhir->setObjectName(QStringLiteral("lblBackupTerakhir"));
+    backupInfo->addWidget(lblBackupTerakhir, 1);
+    chkPeriksaMendalam = new QCheckBox(QStringLiteral("Muat ke database uji"), grpBackup);
+    chkPeriksaMendalam->setObjectName(QStringLiteral("chkPeriksaMendalam"));
+    chkPeriksaMendalam->setToolTip(QStringLiteral(
+        "Periksa backup dengan memuatnya ke database sementara di server, lalu membandingkan isinya"));
+    backupInfo->addWidget(chkPeriksaMendalam);
+    btnPeriksaBackup = makeButton(grpBackup, "btnPeriksaBackup", QStringLiteral("Periksa backup"));
+    backupInfo->addWidget(btnPeriksaBackup);
+    backupRows->addLayout(backupInfo);
     data->addWidget(grpBackup);
     connect(btnDirBackup, &QToolButton::clicked, this, [this] {
         const QString dir =
@@ -129,6 +154,7 @@ TfrmSettingDB::TfrmSettingDB(QWidget* parent) : TfrmDialog(parent) {
         if (!dir.isEmpty())
             edtDirBackup->setText(QDir::toNativeSeparators(dir));
     });
+    connect(edtDirBackup, &QLineEdit::textChanged, this, [this] { showNewestBackup(); });
 
     auto* grpStatus = new QGroupBox(QStringLiteral("Status "), pnlData);
     grpStatus->setObjectName(QStringLiteral("grpStatus"));
@@ -156,6 +182,11 @@ TfrmSettingDB::TfrmSettingDB(QWidget* parent) : TfrmDialog(parent) {
     connect(btnOK, &QPushButton::clicked, this, &TfrmSettingDB::Simpan);
     connect(btnBuatDB, &QPushButton::clicked, this, &TfrmSettingDB::BuatDatabase);
     connect(btnFillMasterData, &QPushButton::clicked, this, &TfrmSettingDB::IsiDataContohMaster);
+    connect(btnBackupData, &QPushButton::clicked, this, &TfrmSettingDB::BackupData);
+    connect(btnRestoreData, &QPushButton::clicked, this, &TfrmSettingDB::RestoreData);
+    connect(btnPeriksaBackup, &QPushButton::clicked, this, &TfrmSettingDB::PeriksaBackup);
+    // A restore logs the user out and closes the child windows; this dialog is not one of them.
+    SetFormOwner(this, nullptr);
     // Creation answers a missing database and the sample data follows a creation; both act
     // on the database the inputs name, so changing the target withdraws them.
     for (QLineEdit* e : {edtServer, edtPort, edtDatabase})
@@ -192,6 +223,13 @@ void TfrmSettingDB::LoadSettings() {
     const QSignalBlocker block(chkServerDefault);
     chkServerDefault->setChecked(isDefault);
     applyServerDefault();
+
+    m_inUseHost = module && module->Connected() ? host : QString();
+    m_inUsePort = port;
+    m_inUseDatabase = database;
+    edtDirBackup->setText(QDir::toNativeSeparators(
+        BackupFolderSetting(module ? module->settingsFileName() : AppDir() + QStringLiteral("setting.ini"))));
+    showNewestBackup();
 }
 
 void TfrmSettingDB::applyServerDefault() {
@@ -283,6 +321,8 @@ void TfrmSettingDB::showError(const Failure& f) {
         break;
     case KvErr::UnknownDatabase:
         btnBuatDB->setEnabled(true);
+        // A database that does not exist yet may come from a backup.
+        btnRestoreData->setEnabled(true);
         LogStatus(QStringLiteral("Server terhubung tetapi database tidak ditemukan"));
         break;
     case 2002: // this client library's number for a refused TCP connection
@@ -308,6 +348,10 @@ void TfrmSettingDB::TestKoneksi() {
         }
         LogStatus(QStringLiteral("Database terhubung."), line);
         btnOK->setEnabled(true);
+        btnBackupData->setEnabled(true);
+        // Replacing a shop's data is for the first administrator only.
+        btnRestoreData->setEnabled(CurrentUser().iduser == 1);
+        showNewestBackup();
     });
 }
 
@@ -319,6 +363,8 @@ void TfrmSettingDB::Simpan() {
             return;
         LogStatus(QStringLiteral("Database terhubung."), line);
         db()->SaveSettings();
+        SaveBackupFolderSetting(db()->settingsFileName(),
+                                QDir::fromNativeSeparators(edtDirBackup->text().trimmed()));
         EnsureLevelRights(1, db());
         UpgradeSchema(db());
         LogStatus(QStringLiteral("Setting disimpan"));
@@ -367,6 +413,199 @@ void TfrmSettingDB::IsiDataContohMaster() {
         LogStatus(QStringLiteral("Selesai"), line);
         m_infoAfter = QStringLiteral("Pengisian contoh data master selesai");
     });
+}
+
+TBackupTarget TfrmSettingDB::backupTarget() const {
+    return {edtServer->text().trimmed(), portNumber(), edtUsername->text(), edtPassword->text(),
+            edtDatabase->text().trimmed()};
+}
+
+void TfrmSettingDB::showNewestBackup() {
+    bool ok = false;
+    const int port = edtPort->text().toInt(&ok);
+    const QList<TBackupFile> files =
+        ok ? BackupsInFolder(QDir::fromNativeSeparators(edtDirBackup->text().trimmed()), QString(), port,
+                             edtDatabase->text().trimmed())
+           : QList<TBackupFile>();
+    lblBackupTerakhir->setText(
+        files.isEmpty() ? QStringLiteral("Backup terakhir: belum ada di folder ini")
+                        : QStringLiteral("Backup terakhir: ") +
+                              FormatDate(QStringLiteral("dd mmmm yyyy HH:nn"), files.first().when));
+}
+
+QString TfrmSettingDB::chooseBackupFile() {
+    if (m_chooseBackupFile)
+        return m_chooseBackupFile();
+    return QFileDialog::getOpenFileName(this, QStringLiteral("Buka File Backup"),
+                                        QDir::fromNativeSeparators(edtDirBackup->text().trimmed()),
+                                        BackupFileFilter);
+}
+
+void TfrmSettingDB::runBackupTask(const QString& startText, const std::function<void(int line)>& task) {
+    QList<QPushButton*> turnedOff;
+    for (QPushButton* b : {btnBackupData, btnRestoreData, btnPeriksaBackup, btnOK})
+        if (b->isEnabled()) {
+            b->setEnabled(false);
+            turnedOff.append(b);
+        }
+    const int line = LogStatus(startText);
+    QString failure;
+    try {
+        task(line);
+    } catch (const EBackupCancelled&) {
+        LogStatus(QStringLiteral("Dibatalkan"), line);
+    } catch (const EAbort&) {
+    } catch (const EKvError& e) {
+        failure = e.message();
+    } catch (const std::exception& e) {
+        failure = QString::fromLocal8Bit(e.what());
+    }
+    for (QPushButton* b : turnedOff)
+        b->setEnabled(true);
+    showNewestBackup();
+    if (!failure.isEmpty()) {
+        LogStatus(failure);
+        LogStatus(QString());
+        ShowError(failure);
+        return;
+    }
+    LogStatus(QString());
+}
+
+void TfrmSettingDB::BackupData() {
+    if (!db()->Connected())
+        return;
+    runBackupTask(QStringLiteral("Mencoba proses backup database...."), [this](int line) {
+        TfrmBackupProgress progress(QStringLiteral("Backup database"),
+                                    {TBackupPhase::Memeriksa, TBackupPhase::Mencadangkan,
+                                     TBackupPhase::MemeriksaHasil, TBackupPhase::Selesai},
+                                    this);
+        progress.show();
+        const TBackupResult r =
+            CreateBackup(backupTarget(), QDir::fromNativeSeparators(edtDirBackup->text().trimmed()),
+                         progress.progress([this](const QString& text) { LogStatus(text); }));
+        LogStatus(QStringLiteral("Selesai"), line);
+    });
+}
+
+void TfrmSettingDB::RestoreData() {
+    const TBackupTarget target = backupTarget();
+    // Every connection but the program's own counts as another workstation.
+    TKvDB* module = TKvDB::instance();
+    int others = -1;
+    try {
+        others = OtherConnections(target, target.database,
+                                  module && module->Connected() ? module->connectionId() : 0);
+    } catch (const EKvError&) {
+        // The restore itself says what is wrong with the server.
+    }
+    const QString workstations =
+        others > 0 ? QStringLiteral("Ada %1 workstation lain yang sedang terhubung ke database %2; transaksi "
+                                    "yang belum mereka simpan akan gagal.")
+                         .arg(others)
+                         .arg(target.database)
+        : others == 0
+            ? QStringLiteral("Tidak ada workstation lain yang terhubung ke database %1.").arg(target.database)
+            : QString();
+    QString question = QStringLiteral("Proses ini akan mengganti isi database dengan isi file backup.") +
+                       CRLF + QStringLiteral("Data yang sudah ditimpa tidak dapat dikembalikan") + CRLF +
+                       QStringLiteral("Sebaiknya lakukan proses backup terlebih dahulu") + CRLF +
+                       QStringLiteral("Anda yakin melanjutkan proses?");
+    if (!workstations.isEmpty())
+        question = workstations + CRLF + CRLF + question;
+    if (!Confirm(question))
+        return;
+    const QString file = chooseBackupFile();
+    if (file.isEmpty())
+        return;
+    runBackupTask(QStringLiteral("Mencoba proses restore database...."), [&](int line) {
+        const TBackupKind kind = BackupKindOf(file);
+        if (NeedsExtraConfirmation(kind) &&
+            !Confirm(QStringLiteral("File %1 tidak memiliki manifest, sehingga isinya tidak dapat diperiksa "
+                                    "sepenuhnya sebelum dimuat.")
+                         .arg(QFileInfo(file).fileName()) +
+                     CRLF + QStringLiteral("Lanjutkan restore dari file ini?"))) {
+            LogStatus(QStringLiteral("Dibatalkan"), line);
+            return;
+        }
+        TfrmBackupProgress progress(QStringLiteral("Restore database"),
+                                    {TBackupPhase::Memeriksa, TBackupPhase::Memuat,
+                                     TBackupPhase::MemeriksaHasil, TBackupPhase::Menukar,
+                                     TBackupPhase::Selesai},
+                                    this);
+        progress.show();
+        const TRestoreResult r =
+            RestoreBackup(file, target, progress.progress([this](const QString& text) { LogStatus(text); }));
+        for (const QString& w : r.warnings)
+            LogStatus(QStringLiteral("Peringatan: ") + w);
+        const bool inUse = !m_inUseHost.isEmpty() && m_inUseHost == target.host &&
+                           m_inUsePort == target.port && m_inUseDatabase == target.database;
+        if (inUse || (module && module->Connected() && module->Database == target.database &&
+                      module->HostName == target.host && module->Port == target.port)) {
+            // The program's screens show data that is gone, and its user may not exist any more.
+            if (databaseReplacedHandler())
+                databaseReplacedHandler()();
+            reconnect();
+            UpgradeSchema(db());
+            LoadCompanyProfile(db());
+            LogStatus(QStringLiteral(
+                "Skema diperbarui dan profil perusahaan dimuat ulang; silakan login kembali."));
+        }
+        LogStatus(QStringLiteral("Selesai"), line);
+        if (!r.sideDatabase.isEmpty())
+            LogStatus(
+                QStringLiteral("Hapus %1 bila tidak diperlukan lagi: lumbara-admin drop-side-db %1 --yes")
+                    .arg(r.sideDatabase));
+    });
+}
+
+void TfrmSettingDB::PeriksaBackup() {
+    const QString file = chooseBackupFile();
+    if (file.isEmpty())
+        return;
+    const bool deep = chkPeriksaMendalam->isChecked();
+    runBackupTask(
+        QStringLiteral("Memeriksa file backup %1....").arg(QFileInfo(file).fileName()), [&](int line) {
+            QList<TBackupPhase> phases{TBackupPhase::Memeriksa};
+            if (deep)
+                phases << TBackupPhase::Memuat << TBackupPhase::MemeriksaHasil;
+            phases << TBackupPhase::Selesai;
+            TfrmBackupProgress progress(QStringLiteral("Periksa backup"), phases, this);
+            progress.show();
+            const auto log = [this](const QString& text) { LogStatus(text); };
+            const TVerifyResult r = deep ? VerifyBackupDeep(file, backupTarget(), progress.progress(log))
+                                         : VerifyBackup(file, progress.progress(log));
+            LogStatus(QStringLiteral("Selesai"), line);
+            QString about = QStringLiteral("File backup baik: %1 tabel, %2 prosedur")
+                                .arg(r.tables.size())
+                                .arg(r.routines.size());
+            if (r.manifest)
+                about += QStringLiteral(", database %1, dibuat %2")
+                             .arg(r.manifest->database, FormatDate(QStringLiteral("dd mmmm yyyy HH:nn"),
+                                                                   r.manifest->created.toLocalTime()));
+            else
+                about += QStringLiteral(" (tanpa manifest)");
+            LogStatus(about);
+            if (deep)
+                LogStatus(
+                    QStringLiteral("Berhasil dimuat ke database uji: %1 tabel.").arg(r.loadedRows.size()));
+        });
+}
+
+std::function<void()> SetDatabaseReplacedHandler(std::function<void()> handler) {
+    std::function<void()> previous = std::move(databaseReplacedHandler());
+    databaseReplacedHandler() = std::move(handler);
+    return previous;
+}
+
+void RemindBackupAtLogin() {
+    TKvDB* module = TKvDB::instance();
+    if (!module || !module->Connected())
+        return;
+    const QString text =
+        BackupReminder(BackupFolderSetting(module->settingsFileName()), module->Port, module->Database);
+    if (!text.isEmpty())
+        ShowInfo(text);
 }
 
 bool ShowSettingDB(QWidget* parent) {

@@ -6,10 +6,12 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QToolButton;
 class TKvDB;
+struct TBackupTarget;
 
 // "Setting Database": points the installation at a server, tests the connection, creates a
 // new database and fills it with the sample master data. Works on the process's TKvDB.
@@ -38,16 +40,25 @@ public:
     QPushButton* btnFillMasterData = nullptr;
     QPushButton* btnBackupData = nullptr;
     QPushButton* btnRestoreData = nullptr;
+    QPushButton* btnPeriksaBackup = nullptr; // verifies a chosen backup file
+    QCheckBox* chkPeriksaMendalam = nullptr; // ... by loading it into a scratch database
+    QLabel* lblBackupTerakhir = nullptr;     // the newest backup of this database in the folder
 
     // True once a command reconnected the module, so that a cancelled dialog can put the
     // connection back.
     bool reconnected() const { return m_reconnected; }
+
+    // Testing hook: what the file dialog of "Restore data" and "Periksa backup" returns.
+    void setChooseBackupFile(std::function<QString()> f) { m_chooseBackupFile = std::move(f); }
 
 public Q_SLOTS:
     void TestKoneksi();
     void Simpan();
     void BuatDatabase();
     void IsiDataContohMaster();
+    void BackupData();
+    void RestoreData();
+    void PeriksaBackup();
 
 private:
     struct Failure {
@@ -66,12 +77,29 @@ private:
     TKvDB* db() const;
     // Reconnects with the inputs; `database` replaces the typed name when given.
     void reconnect(const QString& database = QString());
+    TBackupTarget backupTarget() const;
+    QString chooseBackupFile();
+    void showNewestBackup();
+    // The frame of the backup commands: the three buttons off while it runs, the outcome on the
+    // status line begun with startText ("Selesai", "Dibatalkan", or the failure, also in a box).
+    void runBackupTask(const QString& startText, const std::function<void(int line)>& task);
 
     QStringList m_log;
     QString m_infoAfter; // information box shown once the command has finished
     bool m_acceptAfter = false;
     bool m_reconnected = false;
+    std::function<QString()> m_chooseBackupFile;
+    // The server and database the program worked on when the dialog opened.
+    QString m_inUseHost, m_inUseDatabase;
+    int m_inUsePort = 0;
 };
+
+// Run after a restore replaced the database the program works on, before its schema upgrade
+// and the company profile's reload: the main window closes its child windows and logs the user
+// out. Returns the previous handler.
+std::function<void()> SetDatabaseReplacedHandler(std::function<void()> handler);
+// The reminder an administrator sees at login when the newest backup is older than three days.
+void RemindBackupAtLogin();
 
 // Shows the dialog modally; true when "Simpan" stored the settings and closed it.
 bool ShowSettingDB(QWidget* parent = nullptr);

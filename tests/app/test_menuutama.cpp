@@ -122,6 +122,8 @@ protected:
         m_db = std::make_unique<TKvDB>();
         m_db->setSettingsFolder(m_folder.path());
         m_window = std::make_unique<TfrmMenuUtama>();
+        // The backup reminder has tests of its own; here it would add a message to every admin login.
+        m_window->setBackupReminderAtLogin({});
         m_window->setShowLogin([this](QWidget*) {
             ++m_logins;
             if (!m_loginAs)
@@ -279,8 +281,9 @@ TEST_F(MenuUtamaTest, ScreensAUserMustSeeFirstOpenAfterLogin) {
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        int reminders = 0;
+        int reminders = 0, backupReminders = 0;
         m_window->setReminderAtLogin([&reminders] { ++reminders; });
+        m_window->setBackupReminderAtLogin([&backupReminders] { ++backupReminders; });
         m_window->setCompanyName([&c] { return c.company; });
         m_window->setShowRoutine(3, probeRoutine(3)); // the real settings dialog is modal
         QSignalSpy setting(m_window->menuAction(3), &QAction::triggered);
@@ -289,6 +292,7 @@ TEST_F(MenuUtamaTest, ScreensAUserMustSeeFirstOpenAfterLogin) {
         EXPECT_EQ(setting.count(), c.settings ? 1 : 0);
         EXPECT_EQ(pos.count(), c.pos ? 1 : 0);
         EXPECT_EQ(reminders, c.reminder ? 1 : 0);
+        EXPECT_EQ(backupReminders, c.level == 1 ? 1 : 0); // administrators only
     }
 }
 
