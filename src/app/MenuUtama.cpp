@@ -11,6 +11,7 @@
 #include "KvFunctions.h"
 #include "KvMessages.h"
 #include "KvRibbon.h"
+#include "KvServerText.h"
 #include "Login.h"
 #include "MenuIcons.h"
 #include "SettingDB.h"
@@ -446,6 +447,10 @@ void TfrmMenuUtama::UpdateClock() {
     setStatusText(1, FormatDate(QStringLiteral("dd mmmm yyyy"), now));
     setStatusText(2, FormatDate(QStringLiteral("HH:nn"), now));
     setStatusText(0, db && db->Connected() ? QStringLiteral("Terhubung") : QStringLiteral("Terputus"));
+    // The otherwise empty panel names the server when there are several to fail over between.
+    const QString server = ClusterServerText(db);
+    setStatusText(3, server);
+    m_panels[3]->setVisible(!server.isEmpty());
 }
 
 void TfrmMenuUtama::SetLoggedIn(bool loggedIn) {

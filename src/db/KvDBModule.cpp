@@ -20,20 +20,32 @@ QString serverText(const char* s) {
     return QString::fromUtf8(s ? s : "");
 }
 
-// A Galera node answers before it has joined the cluster, and then refuses every statement;
-// a server outside a cluster has no such status and is ready.
-bool clusterNodeReady(MYSQL* m) {
-    static const char sql[] = "SHOW STATUS LIKE 'wsrep_ready'";
-    if (mysql_real_query(m, sql, sizeof sql - 1))
+// The first column of a one-row answer, or false when the statement fails or has no row.
+bool firstValue(MYSQL* m, const char* sql, QByteArray& value) {
+    if (mysql_query(m, sql))
         return false;
     MYSQL_RES* r = mysql_store_result(m);
     if (!r)
         return false;
-    bool ready = true;
-    if (MYSQL_ROW row = mysql_fetch_row(r); row && row[1])
-        ready = qstrcmp(row[1], "ON") == 0;
+    MYSQL_ROW row = mysql_fetch_row(r);
+    const bool found = row && row[0];
+    if (found)
+        value = row[0];
     mysql_free_result(r);
-    return ready;
+    return found;
+}
+
+// A Galera node answers before it has joined the cluster, and then refuses every statement. A
+// server outside a cluster (wsrep off, or a server without it) is ready.
+bool clusterNodeReady(MYSQL* m) {
+    QByteArray on;
+    if (!firstValue(m, "SELECT @@global.wsrep_on", on) || on == "0" || on == "OFF")
+        return true;
+    QByteArray ready;
+    return firstValue(m, "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+                         " WHERE VARIABLE_NAME = 'WSREP_READY'",
+                      ready) &&
+           ready == "ON";
 }
 
 // Closes a result on every path, also when converting a row throws.
@@ -418,8 +430,11 @@ void TKvDB::open() {
             m_server = at;
             return;
         } catch (const EDatabaseError& e) {
-            // A wrong password or a missing database is the same on every node.
-            if (i + 1 >= count || !IsConnectionLost(e.errorCode()))
+            // A wrong password or a missing database is the same on every node; a server that
+            // cannot be reached (2002/2003), whose name is unknown (2005) or that went away is not.
+            const int code = e.errorCode();
+            const bool unreachable = code == 2002 || code == 2003 || code == 2005 || IsConnectionLost(code);
+            if (i + 1 >= count || !unreachable)
                 throw;
         }
     }
@@ -476,6 +491,8 @@ bool TKvDB::Connect() {
 bool TKvDB::Reconnect(const QString& host, int port, const QString& user, const QString& password,
                       const QString& database) {
     Disconnect();
+    if (host != HostName)
+        m_server = 0;
     HostName = host;
     Port = port;
     User = user;

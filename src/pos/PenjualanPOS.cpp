@@ -16,6 +16,7 @@
 #include "KvNumberEdit.h"
 #include "KvPosSettings.h"
 #include "KvReports.h"
+#include "KvServerText.h"
 #include "KvTransactionCommand.h"
 #include "LapKasir.h"
 #include "PembayaranKasir.h"
@@ -321,6 +322,7 @@ void TfrmPenjualanPOS::updateStatus() {
     TKvDB* db = m_sale->db();
     const bool on = db && db->Connected();
     m_status[0]->setText(on ? QStringLiteral("Terhubung") : QStringLiteral("Terputus"));
+    m_status[3]->setText(ClusterServerText(db));
     const QDateTime now = db ? db->ServerTime() : QDateTime::currentDateTime();
     m_status[1]->setText(namaBulan(now.date()));
     m_status[2]->setText(now.toString(QStringLiteral("HH:mm")));

@@ -296,6 +296,40 @@ TEST_F(KvDB, UnreachableServer) {
     EXPECT_FALSE(other.Connected());
 }
 
+// Several servers of a cluster in setting.ini: a dead one costs a short wait, the connection goes
+// to the next that answers, and after losing it the next one is tried first.
+TEST_F(KvDB, ServersListedTogetherAreTriedInTurn) {
+    const TestServerAddress a = TestServer();
+    const QString live = QStringLiteral("%1:%2").arg(a.host).arg(a.port);
+    TKvDB cluster;
+    cluster.HostName = QStringLiteral(" %1:1 , %2").arg(a.host, live);
+    EXPECT_EQ(cluster.Servers(), (QList<QPair<QString, int>>{{a.host, 1}, {a.host, a.port}}));
+    cluster.Reconnect(cluster.HostName, 3306, a.user, a.password, databaseName());
+    EXPECT_EQ(cluster.CurrentServer(), live);
+    EXPECT_EQ(cluster.OpenScalar("SELECT DATABASE()", ftString).toString(), databaseName());
+
+    // Lost: the next listed (the dead one) is tried first, then round again to the live one.
+    otherWorkstation()->Execute(QString("KILL CONNECTION %1").arg(cluster.connectionId()));
+    EXPECT_THROW(cluster.OpenScalar("SELECT 1", ftInteger), EDatabaseError);
+    EXPECT_EQ(cluster.OpenScalar("SELECT 7", ftInteger).toInt(), 7);
+    EXPECT_EQ(cluster.CurrentServer(), live);
+
+    // None answering: the last error, as for one server.
+    TKvDB none;
+    try {
+        none.Reconnect(QStringLiteral("%1:1,%1:2").arg(a.host), a.port, a.user, a.password, QString());
+        ADD_FAILURE() << "connected to a dead port";
+    } catch (const EDatabaseError& e) {
+        EXPECT_TRUE(IsConnectionLost(e.errorCode()) || e.errorCode() == 2002 || e.errorCode() == 2003)
+            << e.errorCode();
+    }
+    // A wrong password is the same on every node: told at once.
+    TKvDB wrong;
+    EXPECT_THROW(wrong.Reconnect(QStringLiteral("%1,%1").arg(live), 3306, a.user, QStringLiteral("salah"),
+                                 QString()),
+                 EDatabaseError);
+}
+
 TEST_F(KvDB, UnknownDatabaseIsReportedWithItsNumber) {
     const TestServerAddress a = TestServer();
     TKvDB other;

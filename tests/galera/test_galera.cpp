@@ -9,6 +9,7 @@
 #include "PosFixture.h"
 #include "PosSale.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
@@ -177,6 +178,52 @@ TEST_F(GaleraCluster, TillsOnEveryNodeSellingTheSameGoods) {
                   QStringLiteral("SELECT SUM(stok_out) FROM kartu_stok WHERE jenistransaksi = 1"
                                  " AND kodebarang = 'B01'")),
               Decimal(int(stored)));
+}
+
+// A till whose setting.ini lists the three nodes: its node dies with a sale open; the sale is kept
+// and saved on the next node, and the node brought back catches up. Runs last: it stops a node.
+TEST_F(GaleraCluster, ATillGoesOnOnTheNextNodeWhenItsNodeDies) {
+    auto first = node(1);
+    FillPosShop(first.get());
+    TKvDB till;
+    till.Reconnect(QStringLiteral("127.0.0.1:%1, 127.0.0.1:%2, 127.0.0.1:%3")
+                       .arg(s_portBase + 1)
+                       .arg(s_portBase + 2)
+                       .arg(s_portBase + 3),
+                   3306, QStringLiteral("root"), Password, Database);
+    ASSERT_EQ(till.CurrentPort(), s_portBase + 1);
+    TPosSale sale(&till);
+    sale.SetUser(2);
+    sale.SetKaryawan(1);
+    ASSERT_EQ(sale.Scan(QStringLiteral("8991001")).kind, TPosScan::Added);
+    ASSERT_EQ(sale.Scan(QStringLiteral("8991002")).kind, TPosScan::Added);
+    TPosPayment cash;
+    cash.bayar = Decimal(100000);
+
+    QElapsedTimer sinceDeath;
+    ASSERT_TRUE(galera(QStringLiteral("kill-node"), QStringLiteral("1")));
+    sinceDeath.start();
+    // The first try may tell the cashier the connection dropped; the sale stays and is paid again.
+    QString number;
+    for (int attempt = 0; attempt < 3 && number.isEmpty(); ++attempt) {
+        try {
+            number = sale.Save(cash);
+        } catch (const EKvError& e) {
+            EXPECT_EQ(sale.Lines().size(), 2) << e.message().toStdString();
+        }
+    }
+    ASSERT_FALSE(number.isEmpty());
+    RecordProperty("failover_ms", int(sinceDeath.elapsed()));
+    EXPECT_NE(till.CurrentPort(), s_portBase + 1);
+
+    ASSERT_TRUE(galera(QStringLiteral("start-node"), QStringLiteral("1")));
+    auto back = node(1);
+    back->Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    EXPECT_EQ(back->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM jualdetail WHERE nonota = ") + Quote(number),
+                               ftInteger)
+                  .toInt(),
+              2);
+    EXPECT_EQ(StockBalanceMismatches(back.get()), 0);
 }
 
 } // namespace
