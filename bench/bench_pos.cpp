@@ -13,6 +13,7 @@
 #include "BenchGui.h"
 #include "BenchSupport.h"
 #include "KvDataset.h"
+#include "KvDocument.h"
 #include "KvFunctions.h"
 #include "KvNotaSQL.h"
 #include "KvReportExport.h"
@@ -139,10 +140,16 @@ void BM_EightTills(benchmark::State& state) {
     std::vector<qint64> saveMicros, heldMicros;
     std::atomic<long> sales{0};
     double elapsed = 0;
+    const TKvLockRetries retriesBefore = KvLockRetriesSoFar();
+    const QStringList servers =
+        qEnvironmentVariable("LUMBARA_BENCH_TILL_SERVERS").split(QLatin1Char(','), Qt::SkipEmptyParts);
     try {
+        // LUMBARA_BENCH_TILL_SERVERS ("host:port,host:port,..."): the tills spread over the nodes of
+        // a cluster, till i on server i mod n; otherwise all on the shop's server.
         for (int i = 0; i < kTills; ++i) {
             connections.push_back(std::make_unique<TKvDB>());
-            connections.back()->Reconnect(main.HostName, main.Port, main.User, main.Password, main.Database);
+            const QString host = servers.isEmpty() ? main.HostName : servers[i % servers.size()].trimmed();
+            connections.back()->Reconnect(host, main.Port, main.User, main.Password, main.Database);
         }
         for (auto _ : state) {
             QElapsedTimer clock;
@@ -191,6 +198,10 @@ void BM_EightTills(benchmark::State& state) {
     QStringList unique = numbers;
     unique.removeDuplicates();
     Decimal cardOut, lineQty;
+    if (!servers.isEmpty()) {
+        // Read what the other nodes committed too, not only what this node has applied yet.
+        main.Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
+    }
     if (!numbers.isEmpty()) {
         // Sales of whole pieces in the goods' base unit: the card takes exactly the lines.
         QStringList quoted;
@@ -205,6 +216,8 @@ void BM_EightTills(benchmark::State& state) {
             QStringLiteral("SELECT COALESCE(SUM(qty), 0) FROM jualdetail WHERE nonota IN (%1)").arg(list));
     }
     state.counters["tills"] = kTills;
+    state.counters["retried_1213"] = double(KvLockRetriesSoFar().deadlocks - retriesBefore.deadlocks);
+    state.counters["retried_1205"] = double(KvLockRetriesSoFar().timeouts - retriesBefore.timeouts);
     state.counters["sales"] = double(sales.load());
     state.counters["sales_per_s"] = elapsed > 0 ? double(sales.load()) / elapsed : 0;
     state.counters["failures"] = double(failures.size());

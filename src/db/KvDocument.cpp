@@ -8,6 +8,7 @@
 #include "KvFunctions.h"
 #include "KvNumbering.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <algorithm>
 #include <atomic>
@@ -62,6 +63,8 @@ bool IsLockConflict(int errorCode) {
 
 void RunInTransaction(TKvDB* db, const std::function<void()>& body) {
     db = ModuleOr(db);
+    QElapsedTimer since;
+    since.start();
     for (int attempt = 0;; ++attempt) {
         try {
             TKvTransaction transaction(db);
@@ -70,7 +73,8 @@ void RunInTransaction(TKvDB* db, const std::function<void()>& body) {
             transaction.commit();
             return;
         } catch (const EDatabaseError& e) {
-            if (!IsLockConflict(e.errorCode()) || attempt >= KvLockRetries)
+            if (!IsLockConflict(e.errorCode()) ||
+                (attempt >= KvLockRetries && since.elapsed() >= KvLockRetrySeconds * 1000))
                 throw;
             ++(e.errorCode() == 1213 ? retriedDeadlocks : retriedTimeouts);
             const int ceilingMs = 5 << std::min(attempt, 6); // 5 ms .. 320 ms

@@ -80,14 +80,16 @@ QString SaveDocument(TKvDocument& document, TKvDB* db = nullptr);
 
 // Deadlock (1213) or lock-wait timeout (1205): worth running the transaction again.
 bool IsLockConflict(int errorCode);
-// How often a transaction that lost a lock conflict is run again before the error is told. On one
+// How long a transaction that lost a lock conflict is run again before the error is told: at
+// least KvLockRetries more times, and on for as long as KvLockRetrySeconds have not passed. On one
 // server ordered locks make conflicts rare; on a Galera cluster every write that meets another
-// node's write on the same row (a numbering row, a goods' card) fails at commit, so a busy shop
-// needs more than a few turns.
+// node's write on the same row (a numbering row, a goods' card) fails at commit, and with tills
+// on every node a busy till can lose several turns in a row.
 inline constexpr int KvLockRetries = 16;
+inline constexpr int KvLockRetrySeconds = 15;
 
 // Runs body in one transaction on db and commits; a lock conflict rolls back and runs body
-// again (up to KvLockRetries more times), after a short random pause that grows with each turn so
+// again (as said above), after a short random pause that grows with each turn so
 // that the workstations that collided do not collide again. body must be repeatable from the
 // same input.
 void RunInTransaction(TKvDB* db, const std::function<void()>& body);
