@@ -66,7 +66,7 @@ QString AdjustmentPickSQL(const QDate& tanggal) {
                " b.idkategori, b.idtipe, b.idmerk, b.idsatuan, b.hargapokok, b.berpajak, b.multisatuan,"
                " b.konsinyasi, b.tutup, b.iduser, b.tgledit, m.merk, t.tipe, s.satuan, k.kategori,"
                " bs.idgudang, 1, g.asalgudang, %1,"
-               " %2"
+               " COALESCE(sd.stok, 0) - COALESCE(mv.moved, 0)"
                " from barang b"
                " left join merk m on m.idmerk = b.idmerk"
                " left join tipe t on t.idtipe = b.idtipe"
@@ -77,9 +77,16 @@ QString AdjustmentPickSQL(const QDate& tanggal) {
                " left join barang_harga bh on bh.kodebarang = b.kodebarang and bh.idharga = 1"
                " left join barang_satuan bt on bt.kodebarang = b.kodebarang and bt.idsatuan_konv = "
                "bh.idsatuan"
+               // The stock as at the day for every pair at once: the balance less what moved since,
+               // summed in one pass over the (usually few) card rows after the day; a lookup per
+               // pair is 125,000 probes of the card on a large shop.
+               " left join barang_saldo sd on sd.kodebarang = b.kodebarang and sd.idgudang = bs.idgudang"
+               " left join (select kodebarang, idgudang, sum(stok_in - stok_out) moved from kartu_stok"
+               " where tanggal > %2 group by kodebarang, idgudang) mv"
+               " on mv.kodebarang = b.kodebarang and mv.idgudang = bs.idgudang"
                " where b.grup = 'Barang'")
         .arg(TierPricePerBaseUnitSQL(QStringLiteral("b"), QStringLiteral("bh"), QStringLiteral("bt")),
-             StockAsAtSQL(QStringLiteral("b.kodebarang"), QStringLiteral("bs.idgudang"), tanggal));
+             QuotedDate(QStringLiteral("yyyy-mm-dd"), tanggal));
 }
 
 QString StockAsAtSQL(const QString& goods, const QString& warehouse, const QDate& tanggal) {
