@@ -6,6 +6,7 @@
 #include "KvDocument.h"
 #include "KvFunctions.h"
 #include "KvScript.h"
+#include "KvStockBalance.h"
 #include "TypeUnit.h"
 
 #include <QMap>
@@ -360,7 +361,10 @@ QList<TUpgradeStep> UpgradeSteps() {
     step(2026, 12, 12, {addBtreeIndex(QStringLiteral("barang"), QStringLiteral("Barcode"))});
     // Stock on hand is read from barang_saldo now; the card's sums index gave way to one that
     // also holds the date.
-    step(2026, 12, 13, {QStringLiteral("ALTER TABLE `kartu_stok` DROP INDEX IF EXISTS `stok_barang`")});
+    // Its date index gave way to one that holds what a period's readers need.
+    step(2026, 12, 13,
+         {QStringLiteral("ALTER TABLE `kartu_stok` DROP INDEX IF EXISTS `stok_barang`"),
+          QStringLiteral("ALTER TABLE `kartu_stok` DROP INDEX IF EXISTS `tanggal`")});
     return steps;
 }
 
@@ -371,7 +375,9 @@ QList<TOwnIndex> OwnIndexes() {
          QStringLiteral("`kodebarang`, `idgudang`, `tanggal`, `stok_in`, `stok_out`")},
         {QStringLiteral("kartu_stok"), QStringLiteral("kodetransaksi"),
          QStringLiteral("`kodetransaksi`, `jenistransaksi`")},
-        {QStringLiteral("kartu_stok"), QStringLiteral("tanggal"), QStringLiteral("`tanggal`")},
+        {QStringLiteral("kartu_stok"), QStringLiteral("periode"),
+         QStringLiteral("`tanggal`, `jenistransaksi`, `kodetransaksi`, `stok_in`, `stok_out`, `harga_in`,"
+                        " `harga_out`, `harga_saldo`")},
     };
     for (const char* table : {"beli", "jual", "lapkasir", "mutasistok", "pembayaran", "penerimaan",
                               "returbeli", "returjual", "stoktaking"})
@@ -412,31 +418,35 @@ QMap<QString, QString> TriggerBodies(const QString& script) {
     return bodies;
 }
 
+QString StockBalanceMismatchSQL() {
+    return QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM (SELECT kodebarang, idgudang,"
+        "  SUM(COALESCE(stok_in, 0) - COALESCE(stok_out, 0)) s FROM kartu_stok"
+        "  GROUP BY kodebarang, idgudang) c"
+        "  LEFT JOIN barang_saldo sd ON sd.kodebarang = c.kodebarang AND sd.idgudang = c.idgudang"
+        "  WHERE NOT (COALESCE(sd.stok, 0) = c.s))"
+        " + (SELECT COUNT(*) FROM barang_saldo sd WHERE sd.stok <> 0 AND NOT EXISTS"
+        "  (SELECT 1 FROM kartu_stok k WHERE k.kodebarang = sd.kodebarang"
+        "   AND k.idgudang = sd.idgudang))");
+}
+
+QStringList StockBalanceRebuildSQL() {
+    return {QStringLiteral("DELETE FROM barang_saldo"),
+            QStringLiteral("INSERT INTO barang_saldo (kodebarang, idgudang, stok)"
+                           " SELECT kodebarang, idgudang, SUM(COALESCE(stok_in, 0) - COALESCE(stok_out, 0))"
+                           " FROM kartu_stok GROUP BY kodebarang, idgudang")};
+}
+
 void RebuildStockBalances(TKvDB* db) {
     db = ModuleOr(db);
     RunInTransaction(db, [&] {
-        db->Execute(QStringLiteral("DELETE FROM barang_saldo"));
-        db->Execute(
-            QStringLiteral("INSERT INTO barang_saldo (kodebarang, idgudang, stok)"
-                           " SELECT kodebarang, idgudang, SUM(COALESCE(stok_in, 0) - COALESCE(stok_out, 0))"
-                           " FROM kartu_stok GROUP BY kodebarang, idgudang"));
+        for (const QString& sql : StockBalanceRebuildSQL())
+            db->Execute(sql);
     });
 }
 
 int StockBalanceMismatches(TKvDB* db) {
-    return ModuleOr(db)
-        ->OpenScalar(
-            QStringLiteral(
-                "SELECT (SELECT COUNT(*) FROM (SELECT kodebarang, idgudang,"
-                "  SUM(COALESCE(stok_in, 0) - COALESCE(stok_out, 0)) s FROM kartu_stok"
-                "  GROUP BY kodebarang, idgudang) c"
-                "  LEFT JOIN barang_saldo sd ON sd.kodebarang = c.kodebarang AND sd.idgudang = c.idgudang"
-                "  WHERE NOT (COALESCE(sd.stok, 0) = c.s))"
-                " + (SELECT COUNT(*) FROM barang_saldo sd WHERE sd.stok <> 0 AND NOT EXISTS"
-                "  (SELECT 1 FROM kartu_stok k WHERE k.kodebarang = sd.kodebarang"
-                "   AND k.idgudang = sd.idgudang))"),
-            ftInteger)
-        .toInt();
+    return ModuleOr(db)->OpenScalar(StockBalanceMismatchSQL(), ftInteger).toInt();
 }
 
 TUpgradeResult UpgradeSchema(TKvDB* db) {

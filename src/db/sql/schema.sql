@@ -267,8 +267,10 @@ CREATE TABLE `kartu_stok` (
   -- that): a short range of this index, which holds the quantities too.
   KEY `stok_tanggal` (`kodebarang`, `idgudang`, `tanggal`, `stok_in`, `stok_out`),
   -- The stock card viewer reads a period of the card, and stock as at a day is the stock on
-  -- hand less what moved after it.
-  KEY `tanggal` (`tanggal`),
+  -- hand less what moved after it: a period's rows lie together here, with what those read, so
+  -- a month is not fetched row by row from all over the card (ordered by goods).
+  KEY `periode` (`tanggal`, `jenistransaksi`, `kodetransaksi`, `stok_in`, `stok_out`, `harga_in`,
+                 `harga_out`, `harga_saldo`),
   CONSTRAINT `kartu_stok_fk` FOREIGN KEY (`kodebarang`) REFERENCES `barang` (`kodebarang`) ON UPDATE CASCADE,
   CONSTRAINT `kartu_stok_fk_new` FOREIGN KEY (`jenistransaksi`) REFERENCES `jenistransaksi` (`id`)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8;

@@ -102,7 +102,10 @@ QStringList JenisTransaksiNames() {
 }
 
 QString KartuStokListSQL(const QDate& from, const QDate& to, const TStockFilter& filter) {
-    return QStringLiteral("SELECT ks.kodebarang, b.kode, b.nama, ks.idgudang, g.asalgudang, ks.nourut,"
+    // The card first (STRAIGHT_JOIN): its period, warehouse or goods narrow the rows through its
+    // own indexes. Left to itself the server reads every goods' whole card for the sort order.
+    return QStringLiteral("SELECT STRAIGHT_JOIN ks.kodebarang, b.kode, b.nama, ks.idgudang, g.asalgudang,"
+                          " ks.nourut,"
                           " ks.kodetransaksi, ks.tanggal, DATE(ks.tanggal) tanggalks, ks.jenistransaksi,"
                           " jt.jenistransaksi namajenistransaksi, ks.stok_in, ks.harga_in, ks.stok_out,"
                           " ks.harga_out, ks.harga_saldo"
@@ -125,7 +128,7 @@ QString KartuStokPrintSQL(const QDate& from, const QDate& to, const TStockFilter
                           " COALESCE(SUM(IF(c.tanggal >= %1, c.stok_in, 0)), 0) masuk,"
                           " COALESCE(SUM(IF(c.tanggal >= %1, c.stok_out, 0)), 0) keluar,"
                           " COALESCE(SUM(c.stok_in - c.stok_out), 0) saldoakhir"
-                          " FROM (SELECT DISTINCT ks.kodebarang, ks.idgudang FROM kartu_stok ks"
+                          " FROM (SELECT DISTINCT STRAIGHT_JOIN ks.kodebarang, ks.idgudang FROM kartu_stok ks"
                           " JOIN barang b ON b.kodebarang = ks.kodebarang WHERE ")
                .arg(start) +
            cardConditions(from, to, filter) + goodsConditions(filter) +
