@@ -4,6 +4,7 @@
 #include "KvDBModule.h"
 #include "KvDatasetModel.h"
 #include "KvExceptions.h"
+#include "KvFailureLog.h"
 #include "KvFieldLinks.h"
 #include "KvFunctions.h"
 #include "KvMessages.h"
@@ -114,12 +115,21 @@ void ConnectCommand(QAction* action, QObject* context, std::function<void()> com
 TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool TKvApplication::notify(QObject* receiver, QEvent* event) {
+    // The last safety net: what no screen handled is logged and told, and the program goes on.
+    const auto screen = [receiver] {
+        const auto* widget = qobject_cast<const QWidget*>(receiver);
+        const QWidget* window = widget ? widget->window() : QApplication::activeWindow();
+        return window ? window->windowTitle() : QString();
+    };
     try {
         return QApplication::notify(receiver, event);
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
+        const auto* kv = dynamic_cast<const EKvError*>(&e);
+        LogFailure(screen(), kv ? kv->message() : QString::fromUtf8(e.what()));
         ReportException(nullptr, e);
     } catch (...) {
+        LogFailure(screen(), QStringLiteral("unknown exception"));
         ShowWarning(QStringLiteral("Terjadi kesalahan yang tidak dikenal"));
     }
     return false;
