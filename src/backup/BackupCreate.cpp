@@ -7,6 +7,7 @@
 #include "KvFunctions.h"
 #include "ProgressSink.h"
 #include "ServerSession.h"
+#include "TarArchive.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,9 +20,8 @@ namespace {
 
 const QString Failed = QStringLiteral("Backup gagal");
 
-void syncToDisk(int handle) {
-    if (handle >= 0)
-        ::fsync(handle);
+bool syncToDisk(int handle) {
+    return handle >= 0 && ::fsync(handle) == 0;
 }
 
 void syncFolder(const QString& folder) {
@@ -178,7 +178,10 @@ TBackupResult createBackup(const TBackupTarget& target, const QString& folder,
     if (!changed.isEmpty())
         throw EBackupError(Failed, QStringLiteral("database berubah selama backup (%1); ulangi backup")
                                        .arg(changed.join(QStringLiteral(", "))));
-    syncToDisk(temp.handle());
+    // Some file systems report a full disk only here.
+    if (!temp.flush() || !syncToDisk(temp.handle()))
+        throw EBackupError(Failed,
+                           QStringLiteral("file backup tidak dapat ditulis: ") + WriteFailureText(&temp));
 
     const qint64 written = temp.size();
     sink.phase(TBackupPhase::MemeriksaHasil, written, TProgressUnit::Bytes);

@@ -5,6 +5,7 @@
 #include "KvDBLifecycle.h"
 #include "KvDBModule.h"
 #include "KvFunctions.h"
+#include "KvStockBalance.h"
 #include "ProgressSink.h"
 #include "ServerSession.h"
 
@@ -215,6 +216,35 @@ void dropQuietly(TServerSession& s, const QString& database, QStringList* warnin
     }
 }
 
+// Other workstations may write the card in the moments its triggers are off around the swap;
+// barang_saldo is then counted again from the card, under the triggers that keep it from then on.
+// Returns whether it had to be.
+bool reconcileStockBalances(TServerSession& s, const QString& database) {
+    const int present =
+        s.scalar(QStringLiteral("SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = %1 "
+                                "AND TABLE_NAME IN ('kartu_stok', 'barang_saldo')")
+                     .arg(Quote(database)))
+            .toInt();
+    if (present < 2)
+        return false;
+    s.use(database);
+    if (s.scalar(StockBalanceMismatchSQL()).toInt() == 0)
+        return false;
+    s.exec(QStringLiteral("START TRANSACTION"));
+    try {
+        for (const QString& sql : StockBalanceRebuildSQL())
+            s.exec(sql);
+        s.exec(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            s.exec(QStringLiteral("ROLLBACK"));
+        } catch (const EDatabaseError&) {
+        }
+        throw;
+    }
+    return true;
+}
+
 TVerifyResult verifyWith(const QString& file, TProgressSink& sink, TBackupPhase phase) {
     TDumpReader reader(file);
     sink.phase(phase, reader.fileSize(), TProgressUnit::Bytes);
@@ -358,20 +388,35 @@ TRestoreResult RestoreBackup(const QString& file, const TBackupTarget& target,
         liveTriggersDropped = !oldTriggers.isEmpty();
         dropTriggers(s, live, oldTriggers);
         s.exec(QStringLiteral("RENAME TABLE ") + renames.join(QStringLiteral(", ")));
+        liveTriggersDropped = false;
         result.tables = int(staged.tables.size());
     } catch (...) {
         QString notRestored;
         if (liveTriggersDropped) {
             QStringList failures;
             try {
-                createRoutines(s, live, oldTriggers, &failures);
+                // Only those already gone: the failure may have come half-way through the drops.
+                const QStringList present = objectsOf(s, live).triggers;
+                QList<TRoutineDef> missing;
+                for (const TRoutineDef& d : oldTriggers)
+                    if (!present.contains(d.name, Qt::CaseInsensitive))
+                        missing.append(d);
+                createRoutines(s, live, missing, &failures);
             } catch (const EDatabaseError& e) {
                 failures.append(e.message());
             }
-            if (!failures.isEmpty())
+            if (!failures.isEmpty()) {
+                // The upgrade puts missing triggers back and counts the balances again.
                 notRestored = QStringLiteral("; trigger lama tidak dapat dipasang kembali (%1), jalankan "
                                              "lumbara-admin upgrade")
                                   .arg(failures.join(QStringLiteral("; ")));
+            } else {
+                try {
+                    reconcileStockBalances(s, live);
+                } catch (const EDatabaseError& e) {
+                    notRestored = QStringLiteral("; saldo stok tidak dapat diperiksa (%1)").arg(e.message());
+                }
+            }
         }
         if (sideCreated)
             dropQuietly(s, side);
@@ -388,21 +433,28 @@ TRestoreResult RestoreBackup(const QString& file, const TBackupTarget& target,
     }
 
     // The data is in place. What follows can only leave warnings: the old routines are kept in
-    // the side database, and the program's own come back with the next schema upgrade.
+    // the side database, and the program's own come back with the next schema upgrade. The
+    // triggers first, so that the card goes without them as briefly as can be.
     result.created = !liveExists;
     result.sideDatabase = sideCreated ? side : QString();
     try {
+        createRoutines(s, live, newTriggers, &result.warnings);
         s.use(live);
         for (const QString& r : old.routines)
             s.exec(
                 QStringLiteral("DROP %1 IF EXISTS %2")
                     .arg(r.section(QLatin1Char(' '), 0, 0), QuoteIdentifier(r.section(QLatin1Char(' '), 1))));
         createRoutines(s, live, newRoutines, &result.warnings);
-        createRoutines(s, live, newTriggers, &result.warnings);
         if (sideCreated)
             createRoutines(s, side, oldTriggers, &result.warnings);
     } catch (const EDatabaseError& e) {
         result.warnings.append(QStringLiteral("prosedur: ") + e.message());
+    }
+    try {
+        if (reconcileStockBalances(s, live))
+            sink.log(QStringLiteral("Saldo stok dihitung ulang dari kartu stok"));
+    } catch (const EDatabaseError& e) {
+        result.warnings.append(QStringLiteral("saldo stok tidak dapat diperiksa: %1").arg(e.message()));
     }
     result.routines = int(newRoutines.size());
     dropQuietly(s, staging, &result.warnings);

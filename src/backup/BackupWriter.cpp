@@ -17,11 +17,15 @@ TBackupWriter::TBackupWriter(QFileDevice* out, const TBackupManifest& manifest, 
     m_tar.endEntry();
     m_manifestPos = m_tar.dataStart();
     m_tar.beginEntry(m_manifest.dumpEntry, when);
-    m_gzip = std::make_unique<TGzipWriter>([this](const char* data, qint64 size) {
-        m_compressedHash.addData(QByteArrayView(data, size));
-        m_compressedSize += size;
-        m_tar.write(data, size);
-    });
+    // Level 3: a fifth larger than the default level, but compressing takes half the time, and
+    // the shop waits for its backup.
+    m_gzip = std::make_unique<TGzipWriter>(
+        [this](const char* data, qint64 size) {
+            m_compressedHash.addData(QByteArrayView(data, size));
+            m_compressedSize += size;
+            m_tar.write(data, size);
+        },
+        3);
 }
 
 void TBackupWriter::write(const char* data, qint64 size) {
@@ -41,6 +45,6 @@ TBackupManifest TBackupWriter::finish() {
     QByteArray json = m_manifest.toJson();
     json.append(QByteArray(m_reserved - json.size(), ' '));
     if (!m_out->seek(m_manifestPos) || m_out->write(json) != json.size() || !m_out->flush())
-        throw EBackupError(QStringLiteral("File backup tidak dapat ditulis"), m_out->errorString());
+        throw EBackupError(QStringLiteral("File backup tidak dapat ditulis"), WriteFailureText(m_out));
     return m_manifest;
 }

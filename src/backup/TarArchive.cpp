@@ -3,7 +3,9 @@
 #include "BackupTypes.h"
 
 #include <QFileDevice>
+#include <QFileInfo>
 #include <QIODevice>
+#include <QStorageInfo>
 #include <cstdio>
 #include <cstring>
 
@@ -120,11 +122,19 @@ bool LooksLikeTarHeader(const QByteArray& block) {
            quint32(stored) == checksumOf(block.constData());
 }
 
+QString WriteFailureText(const QFileDevice* out) {
+    // A buffered write that failed for want of space may report no reason at all.
+    const QStorageInfo disk(QFileInfo(out->fileName()).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() < 1024 * 1024)
+        return QStringLiteral("disk penuh (sisa %1 KB)").arg(disk.bytesAvailable() / 1024);
+    return out->errorString();
+}
+
 TTarWriter::TTarWriter(QFileDevice* out) : m_out(out) {}
 
 void TTarWriter::writeRaw(const char* data, qint64 size) {
     if (m_out->write(data, size) != size)
-        throw EBackupError(QStringLiteral("File backup tidak dapat ditulis"), m_out->errorString());
+        throw EBackupError(QStringLiteral("File backup tidak dapat ditulis"), WriteFailureText(m_out));
 }
 
 void TTarWriter::beginEntry(const QString& name, const QDateTime& modified) {
@@ -147,10 +157,10 @@ void TTarWriter::endEntry() {
         writeRaw(QByteArray(int(pad), '\0').constData(), pad);
     const qint64 end = m_out->pos();
     if (!m_out->seek(m_headerPos))
-        throw EBackupError(QStringLiteral("File backup tidak dapat ditulis"), m_out->errorString());
+        throw EBackupError(QStringLiteral("File backup tidak dapat ditulis"), WriteFailureText(m_out));
     writeRaw(makeHeader(m_name, m_size, m_modified).constData(), Block);
     if (!m_out->seek(end))
-        throw EBackupError(QStringLiteral("File backup tidak dapat ditulis"), m_out->errorString());
+        throw EBackupError(QStringLiteral("File backup tidak dapat ditulis"), WriteFailureText(m_out));
 }
 
 void TTarWriter::finish() {

@@ -15,6 +15,9 @@ class QIODevice;
 // a path.
 bool IsSafeEntryName(const QString& name);
 
+// Why writing out failed, in words a user can act on.
+QString WriteFailureText(const QFileDevice* out);
+
 class TTarWriter {
 public:
     // out must be open for writing and seekable; entries start at its current position.

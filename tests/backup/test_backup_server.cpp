@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
@@ -74,6 +75,27 @@ QString BackupServerTest::s_file;
 QMap<QString, QString> BackupServerTest::s_sums;
 QMap<QString, QString> BackupServerTest::s_bodies;
 
+// The stock card's triggers of a database, and whether barang_saldo agrees with the card.
+QStringList CardTriggers(const QString& database) {
+    TServerSession s(TestTarget());
+    QStringList names;
+    for (const QStringList& r : s.rows(QStringLiteral("SELECT TRIGGER_NAME FROM information_schema.TRIGGERS "
+                                                      "WHERE TRIGGER_SCHEMA = %1 AND EVENT_OBJECT_TABLE = "
+                                                      "'kartu_stok' ORDER BY 1")
+                                           .arg(Quote(database))))
+        names.append(r.value(0));
+    return names;
+}
+
+int BalanceMismatches(const QString& database) {
+    auto db = ConnectTestDB(database);
+    return StockBalanceMismatches(db.get());
+}
+
+const QStringList OurCardTriggers{QStringLiteral("kartu_stok_saldo_del"),
+                                  QStringLiteral("kartu_stok_saldo_ins"),
+                                  QStringLiteral("kartu_stok_saldo_upd")};
+
 // The phases a task went through, in order.
 struct PhaseLog {
     QList<TBackupPhase> phases;
@@ -87,6 +109,12 @@ struct PhaseLog {
 TEST_F(BackupServerTest, RoundTripIntoANewNameKeepsEveryTableAndProcedure) {
     ASSERT_GT(s_sums.size(), 40);
     ASSERT_GT(s_bodies.size(), 5);
+    // The shop has a stock card kept in balance by triggers: what a restore must move with care.
+    ASSERT_EQ(CardTriggers(s_shop), OurCardTriggers);
+    ASSERT_GT(ConnectTestDB(s_shop)
+                  ->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM barang_saldo"), ftInteger)
+                  .toInt(),
+              0);
     const TVerifyResult verified = VerifyBackup(s_file);
     ASSERT_TRUE(verified.manifest.has_value());
     EXPECT_EQ(verified.manifest->database, s_shop);
@@ -106,6 +134,8 @@ TEST_F(BackupServerTest, RoundTripIntoANewNameKeepsEveryTableAndProcedure) {
                                                TBackupPhase::Selesai}));
     EXPECT_EQ(Differences(s_sums, TableChecksums(copy)), "");
     EXPECT_EQ(Differences(s_bodies, RoutineBodies(copy)), "");
+    EXPECT_EQ(CardTriggers(copy), OurCardTriggers);
+    EXPECT_EQ(BalanceMismatches(copy), 0);
     EXPECT_TRUE(LeftoverDatabases(TestTarget(), copy).isEmpty());
 
     // And back up again from there: the database with a quote in its name.
@@ -127,8 +157,13 @@ TEST_F(BackupServerTest, RestoreOverTheLiveDatabaseKeepsItsOldTablesAside) {
     const TRestoreResult r = RestoreBackup(s_file, TestTarget(live));
     EXPECT_FALSE(r.created);
     ASSERT_FALSE(r.sideDatabase.isEmpty());
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(Differences(s_sums, TableChecksums(live)), "");
     EXPECT_EQ(Differences(s_bodies, RoutineBodies(live)), "");
+    EXPECT_EQ(CardTriggers(live), OurCardTriggers);
+    EXPECT_EQ(BalanceMismatches(live), 0);
+    // The old tables keep their triggers where they went.
+    EXPECT_EQ(CardTriggers(r.sideDatabase), OurCardTriggers);
     // The old state is whole in the side database, own table included, until it is dropped.
     auto side = ConnectTestDB(r.sideDatabase);
     EXPECT_EQ(side->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM merk WHERE merk = 'Baru sesudah backup'"),
@@ -208,6 +243,41 @@ TEST_F(BackupServerTest, AFileThatFailsLeavesTheLiveDatabaseUntouched) {
     }
 }
 
+// The swap itself fails (a view in the live database has the name of a table of the file) after
+// the live card's triggers were taken off for it: they are back, and nothing else changed.
+TEST_F(BackupServerTest, AFailedSwapPutsTheLiveTriggersBack) {
+    const QString live = liveShop(QStringLiteral("tukar"));
+    auto db = ConnectTestDB(live);
+    db->Execute(QStringLiteral("RENAME TABLE merk TO merk_asli"));
+    db->Execute(QStringLiteral("CREATE VIEW merk AS SELECT * FROM merk_asli"));
+    db.reset();
+    const auto sums = TableChecksums(live);
+    PhaseLog log;
+    try {
+        RestoreBackup(s_file, TestTarget(live), log.progress());
+        ADD_FAILURE() << "restored";
+    } catch (const EBackupError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Restore gagal"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(log.phases.contains(TBackupPhase::Menukar));
+    EXPECT_EQ(CardTriggers(live), OurCardTriggers);
+    EXPECT_EQ(Differences(sums, TableChecksums(live)), "");
+    EXPECT_EQ(BalanceMismatches(live), 0);
+    EXPECT_TRUE(LeftoverDatabases(TestTarget(), live).isEmpty());
+}
+
+TEST_F(BackupServerTest, CancellingABackupMidwayLeavesNoFile) {
+    // Batal once the dump has done a few tables.
+    qint64 tablesDone = 0;
+    TBackupProgress p;
+    p.phase = [&tablesDone](TBackupPhase, qint64, TProgressUnit) { tablesDone = 0; };
+    p.advance = [&tablesDone](qint64 done) { tablesDone = done; };
+    p.cancelled = [&tablesDone] { return tablesDone >= 3; };
+    EXPECT_THROW(CreateBackup(TestTarget(s_shop), m_dir.path(), p), EBackupCancelled);
+    EXPECT_GE(tablesDone, 3);
+    EXPECT_EQ(FilesIn(m_dir.path()), QStringList());
+}
+
 TEST_F(BackupServerTest, CancellingARestoreMidwayLeavesTheLiveDatabaseUntouched) {
     const QString live = liveShop(QStringLiteral("batal"));
     bool loading = false;
@@ -220,6 +290,29 @@ TEST_F(BackupServerTest, CancellingARestoreMidwayLeavesTheLiveDatabaseUntouched)
     EXPECT_THROW(RestoreBackup(s_file, TestTarget(live), p), EBackupCancelled);
     EXPECT_EQ(Differences(s_sums, TableChecksums(live)), "");
     EXPECT_TRUE(LeftoverDatabases(TestTarget(), live).isEmpty());
+}
+
+// Balances that disagree with the card, as writes of other workstations in the moment the
+// triggers are off around the swap would leave them, are counted again from the card.
+TEST_F(BackupServerTest, BalancesAgreeWithTheCardAfterARestore) {
+    const QString source = liveShop(QStringLiteral("saldo"));
+    auto db = ConnectTestDB(source);
+    db->Execute(QStringLiteral("UPDATE barang_saldo SET stok = stok + 7"));
+    db->Execute(QStringLiteral("DELETE FROM barang_saldo ORDER BY kodebarang LIMIT 1"));
+    ASSERT_GT(StockBalanceMismatches(db.get()), 0);
+    db.reset();
+    const QString file = CreateBackup(TestTarget(source), m_dir.path()).file;
+
+    const QString copy = scratch(QStringLiteral("saldo_salin"));
+    QStringList log;
+    TBackupProgress p;
+    p.log = [&log](const QString& line) { log.append(line); };
+    const TRestoreResult r = RestoreBackup(file, TestTarget(copy), p);
+    EXPECT_TRUE(r.warnings.isEmpty()) << r.warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(BalanceMismatches(copy), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("Saldo stok dihitung ulang dari kartu stok")))
+        << log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(CardTriggers(copy), OurCardTriggers);
 }
 
 // The command lines of this process's children, read while they run.
@@ -342,6 +435,41 @@ TEST_F(BackupServerTest, AFailedBackupLeavesNoFileExitsNonZeroAndDeletesNothing)
             EXPECT_EQ(files, old);
             EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("tidak-ada"))));
         }
+    }
+}
+
+// A backup folder on a file system of its own that is full, or mounted read-only (permissions
+// alone do not stop root): the backup fails with the reason and leaves nothing there.
+TEST_F(BackupServerTest, AFullOrReadOnlyFolderFailsAndLeavesNothing) {
+    struct Case {
+        const char* what;
+        const char* options;
+        const char* reason;
+    };
+    const Case cases[] = {{"full", "size=16k", "disk penuh"},
+                          {"read-only", "ro,size=1m", "tidak dapat ditulisi"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir mountPoint;
+        QProcess mount;
+        mount.start(QStringLiteral("mount"),
+                    {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                     QString::fromLatin1(c.options), QStringLiteral("tmpfs"), mountPoint.path()});
+        if (!mount.waitForFinished(10000) || mount.exitStatus() != QProcess::NormalExit ||
+            mount.exitCode() != 0)
+            GTEST_SKIP() << "cannot mount a small file system here (needs root)";
+        const auto unmount =
+            qScopeGuard([&mountPoint] { QProcess::execute(QStringLiteral("umount"), {mountPoint.path()}); });
+        try {
+            CreateBackup(TestTarget(s_shop), mountPoint.path());
+            ADD_FAILURE() << "backed up";
+        } catch (const EBackupError& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("Backup gagal: ")))
+                << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QLatin1String(c.reason))) << e.message().toStdString();
+        }
+        EXPECT_EQ(FilesIn(mountPoint.path()), QStringList())
+            << FilesIn(mountPoint.path()).join(u' ').toStdString();
     }
 }
 
