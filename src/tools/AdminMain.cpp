@@ -114,7 +114,8 @@ TBackupProgress consoleProgress() {
 }
 
 TBackupTarget targetOf(const TKvDB& db) {
-    return {db.HostName, db.Port, db.User, db.Password, db.Database};
+    // One server of a cluster's list: the one connected to, else the first.
+    return {db.CurrentHost(), db.CurrentPort(), db.User, db.Password, db.Database};
 }
 
 bool databaseExists(TKvDB& db, const QString& name) {
