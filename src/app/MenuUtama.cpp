@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -524,6 +525,29 @@ void TfrmMenuUtama::hostChildForm(QWidget* form) {
         // hide the screen and keep an empty frame).
         form->setAttribute(Qt::WA_DeleteOnClose);
         sub->setWindowIcon(form->windowIcon().isNull() ? windowIcon() : form->windowIcon());
+        // Maximised, the screen's own blue title bar is its only title: the sub-window's frame and
+        // title go, and come back when it is restored (a double click on the blue bar).
+        connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub](Qt::WindowStates, Qt::WindowStates now) {
+            const bool frameless = now.testFlag(Qt::WindowMaximized);
+            if (sub->windowFlags().testFlag(Qt::FramelessWindowHint) == frameless)
+                return;
+            sub->setWindowFlag(Qt::FramelessWindowHint, frameless);
+            sub->show(); // changing the flags hides it
+        });
+        if (auto* base = qobject_cast<TfrmBase*>(form))
+            base->pnlTitle->installEventFilter(this);
+        // Closing a maximised screen leaves the one that comes forward maximised as well.
+        connect(form, &QObject::destroyed, this, [this, sub] {
+            if (!sub->isMaximized())
+                return;
+            const QList<QMdiSubWindow*> order = mdiMain->subWindowList(QMdiArea::ActivationHistoryOrder);
+            for (auto it = order.crbegin(); it != order.crend(); ++it)
+                if (*it != sub && (*it)->widget()) {
+                    (*it)->showMaximized();
+                    mdiMain->setActiveSubWindow(*it);
+                    break;
+                }
+        });
         connect(form, &QObject::destroyed, sub, &QObject::deleteLater);
         if (maximise)
             sub->showMaximized();
@@ -620,6 +644,16 @@ void TfrmMenuUtama::StartUp() {
 }
 
 bool TfrmMenuUtama::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched->objectName() == QLatin1String("pnlTitle")) {
+        // The blue title bar of a child screen: maximise or restore it, as a window's title does.
+        if (QMdiSubWindow* sub = subWindowOf(qobject_cast<QWidget*>(watched->parent()))) {
+            if (sub->isMaximized())
+                sub->showNormal();
+            else
+                sub->showMaximized();
+            return true;
+        }
+    }
     if (event->type() != QEvent::Wheel)
         return QMainWindow::eventFilter(watched, event);
     auto* grid = qobject_cast<QTableView*>(watched->parent());
@@ -633,8 +667,8 @@ bool TfrmMenuUtama::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMenuUtama::closeEvent(QCloseEvent* event) {
-    if (!m_terminating && (!Confirm(QStringLiteral("Anda yakin ingin keluar dari aplikasi?")) ||
-                           !CloseChildForms(this))) {
+    if (!m_terminating &&
+        (!Confirm(QStringLiteral("Anda yakin ingin keluar dari aplikasi?")) || !CloseChildForms(this))) {
         event->ignore();
         return;
     }

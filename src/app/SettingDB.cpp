@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -55,10 +56,66 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& captio
     return b;
 }
 
-// The server's credentials are secrets even on the owner's screen: masked with "#".
+// The server's password is a secret even on the owner's screen: masked with "#".
 void maskWithHash(QLineEdit* e) {
     e->setEchoMode(QLineEdit::Password);
     e->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 35; }"));
+}
+
+bool isAdministrator(TKvDB& conn, const QString& database, const QString& user, const QString& password) {
+    // Qualified by the database: conn may be on the server's own schema.
+    return conn.OpenScalar(QStringLiteral("select count(*) from `%1`.user where aktif = 1 and idlevel = 1"
+                                          " and uname = %2 and pwd = md5(%3)")
+                               .arg(QString(database).remove(QLatin1Char('`')), Quote(user), Quote(password)),
+                           ftInteger)
+               .toInt() > 0;
+}
+
+// Asks for an administrator of the database about to lose its data, when the program's own login
+// is none; the pair is checked against that database's users, as the login does.
+class TfrmLoginAdministrator : public TfrmDialog {
+public:
+    TfrmLoginAdministrator(TKvDB& conn, const QString& database, QWidget* parent)
+        : TfrmDialog(parent), m_conn(conn), m_database(database) {
+        setObjectName(QStringLiteral("frmLoginAdministrator"));
+        SetTitle(QStringLiteral("Login Administrator"));
+        auto* form = new QFormLayout(pnlData);
+        auto* lblKeterangan = new QLabel(
+            QStringLiteral("Perintah ini mengubah isi database %1.\nMasukkan username dan password "
+                           "administrator database tersebut.")
+                .arg(database),
+            pnlData);
+        lblKeterangan->setObjectName(QStringLiteral("lblKeterangan"));
+        form->addRow(lblKeterangan);
+        edtUsername = makeEdit(pnlData, "edtUsername");
+        edtUsername->setText(QStringLiteral("admin"));
+        edtPassword = makeEdit(pnlData, "edtPassword");
+        edtPassword->setEchoMode(QLineEdit::Password);
+        form->addRow(QStringLiteral("Username"), edtUsername);
+        form->addRow(QStringLiteral("Password"), edtPassword);
+        edtPassword->setFocus();
+        connect(btnOK, &QPushButton::clicked, this, [this] {
+            RunCommand([this] {
+                if (!isAdministrator(m_conn, m_database, edtUsername->text(), edtPassword->text())) {
+                    edtPassword->setFocus();
+                    edtPassword->selectAll();
+                    ShowError(QStringLiteral("Username atau password administrator salah"), true);
+                }
+                accept();
+            });
+        });
+    }
+
+    QLineEdit* edtUsername = nullptr;
+    QLineEdit* edtPassword = nullptr;
+
+private:
+    TKvDB& m_conn;
+    QString m_database;
+};
+
+QString targetKey(const QString& host, int port, const QString& database) {
+    return host.trimmed() + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + database.trimmed();
 }
 
 } // namespace
@@ -84,8 +141,8 @@ TfrmSettingDB::TfrmSettingDB(QWidget* parent) : TfrmDialog(parent) {
     edtPort->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtPort));
     edtPort->setMaximumWidth(80);
+    // The user name stays readable, so that a refused connection can be checked against it.
     edtUsername = makeEdit(grpKoneksi, "edtUsername");
-    maskWithHash(edtUsername);
     edtPassword = makeEdit(grpKoneksi, "edtPassword");
     maskWithHash(edtPassword);
     form->addRow(QStringLiteral("Nama Server"), edtServer);
@@ -275,6 +332,73 @@ void TfrmSettingDB::reconnect(const QString& database) {
                     database.isEmpty() ? edtDatabase->text() : database);
 }
 
+std::unique_ptr<TKvDB> TfrmSettingDB::connectWithInputs(const QString& database) const {
+    const int port = portNumber();
+    // TKvDB makes itself the process's module while it lives: the program's module comes back
+    // when this one goes at the end of the command.
+    auto conn = std::make_unique<TKvDB>();
+    conn->Reconnect(edtServer->text(), port, edtUsername->text(), edtPassword->text(),
+                    database.isEmpty() ? edtDatabase->text() : database);
+    return conn;
+}
+
+bool TfrmSettingDB::targetIsInUse() const {
+    bool ok = false;
+    const int port = edtPort->text().toInt(&ok);
+    return ok && !m_inUseHost.isEmpty() &&
+           targetKey(m_inUseHost, m_inUsePort, m_inUseDatabase) ==
+               targetKey(edtServer->text(), port, edtDatabase->text());
+}
+
+bool TfrmSettingDB::authorizeDataLoss(TKvDB& conn, const QString& database, const QString& question) {
+    // The questions are asked with the ordinary cursor, whatever the command shows meanwhile.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    const auto restoreBusy = qScopeGuard([busy] {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    });
+    bool allowed = false;
+    bool ok = false;
+    const int port = edtPort->text().toInt(&ok);
+    if (ok && m_createdHere == targetKey(edtServer->text(), port, database)) {
+        allowed = true;
+    } else {
+        // The login counts only when it is an administrator of this very database: it may have
+        // been made on another one, and a user's rights there say nothing here.
+        const TUser& user = CurrentUser();
+        allowed = user.iduser != 0 && isAdministrator(conn, database, user.uname, user.password);
+        if (!allowed) {
+            TfrmLoginAdministrator login(conn, database, this);
+            allowed = login.exec() == QDialog::Accepted;
+        }
+    }
+    return allowed && Confirm(question);
+}
+
+bool TfrmSettingDB::authorizeReplacing(const TBackupTarget& target, const QString& question) {
+    std::unique_ptr<TKvDB> conn;
+    try {
+        conn = connectWithInputs(QStringLiteral("mysql"));
+    } catch (const EKvError&) {
+        // The restore says what is wrong with the server.
+        return Confirm(question);
+    }
+    try {
+        const bool exists =
+            conn->OpenScalar(QStringLiteral("select count(*) from information_schema.schemata "
+                                            "where schema_name = ") +
+                                 Quote(target.database),
+                             ftInteger)
+                .toInt() > 0;
+        return exists ? authorizeDataLoss(*conn, target.database, question) : Confirm(question);
+    } catch (const EKvError& e) {
+        ShowError(e.message());
+        return false;
+    }
+}
+
 void TfrmSettingDB::runCommand(QPushButton* own, bool reenableOwn, bool logStatement,
                                const std::function<void()>& steps) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -341,16 +465,17 @@ void TfrmSettingDB::TestKoneksi() {
         btnBackupData->setEnabled(false);
         btnRestoreData->setEnabled(false);
         const int line = LogStatus(QStringLiteral("Mencoba terkoneksi dengan database...."));
-        reconnect();
-        if (!db()->Connected()) {
+        if (!connectWithInputs()->Connected()) {
             btnFillMasterData->setEnabled(false);
             return;
         }
         LogStatus(QStringLiteral("Database terhubung."), line);
         btnOK->setEnabled(true);
         btnBackupData->setEnabled(true);
-        // Replacing a shop's data is for the first administrator only.
-        btnRestoreData->setEnabled(CurrentUser().iduser == 1);
+        // Offered to everyone: these commands ask for an administrator themselves when data would be
+        // lost.
+        btnFillMasterData->setEnabled(true);
+        btnRestoreData->setEnabled(true);
         showNewestBackup();
     });
 }
@@ -358,9 +483,10 @@ void TfrmSettingDB::TestKoneksi() {
 void TfrmSettingDB::Simpan() {
     runCommand(btnOK, true, false, [this] {
         const int line = LogStatus(QStringLiteral("Mencoba terkoneksi dengan database...."));
-        reconnect();
-        if (!db()->Connected())
+        // Tried apart first: settings that do not work leave the program's connection alone.
+        if (!connectWithInputs()->Connected())
             return;
+        reconnect();
         LogStatus(QStringLiteral("Database terhubung."), line);
         db()->SaveSettings();
         SaveBackupFolderSetting(db()->settingsFileName(),
@@ -378,8 +504,8 @@ void TfrmSettingDB::BuatDatabase() {
         btnOK->setEnabled(false);
         int line = LogStatus(QStringLiteral("Mencoba terkoneksi dengan database...."));
         // The server's own schema always exists; the new database is created from there.
-        reconnect(QStringLiteral("mysql"));
-        if (!db()->Connected())
+        const std::unique_ptr<TKvDB> conn = connectWithInputs(QStringLiteral("mysql"));
+        if (!conn->Connected())
             return;
         LogStatus(QStringLiteral("Database terhubung."), line);
         const QString name = edtDatabase->text();
@@ -388,10 +514,11 @@ void TfrmSettingDB::BuatDatabase() {
         const QString existing =
             QStringLiteral("select count(*) from information_schema.schemata where schema_name = ") +
             Quote(name);
-        if (db()->OpenScalar(existing, ftInteger).toInt() > 0)
+        if (conn->OpenScalar(existing, ftInteger).toInt() > 0)
             throw EKvError(QStringLiteral("Database ") + name + QStringLiteral(" sudah ada"));
         line = LogStatus(QStringLiteral("Mencoba membuat database..."));
-        CreateDatabase(db(), name);
+        CreateDatabase(conn.get(), name);
+        m_createdHere = targetKey(edtServer->text(), portNumber(), name);
         LogStatus(QStringLiteral("Database berhasil dibuat"), line);
         m_infoAfter = QStringLiteral("Database berhasil dibuat.") + CRLF +
                       QStringLiteral("Agar komputer lain bisa terkoneksi dengan database ini,") + CRLF +
@@ -404,14 +531,31 @@ void TfrmSettingDB::BuatDatabase() {
 void TfrmSettingDB::IsiDataContohMaster() {
     runCommand(btnFillMasterData, true, true, [this] {
         int line = LogStatus(QStringLiteral("Mencoba terkoneksi dengan database..."));
-        reconnect();
+        const std::unique_ptr<TKvDB> conn = connectWithInputs();
         LogStatus(QStringLiteral("Database terhubung."), line);
+        const QString name = edtDatabase->text();
+        if (!authorizeDataLoss(
+                *conn, name,
+                QStringLiteral("Semua data di database %1 (barang, transaksi, pelanggan, pengguna) akan "
+                               "dihapus lalu diganti dengan data contoh.")
+                        .arg(name) +
+                    CRLF + QStringLiteral("Data yang sudah dihapus tidak dapat dikembalikan.") + CRLF +
+                    QStringLiteral("Anda yakin melanjutkan proses?"))) {
+            LogStatus(QStringLiteral("Dibatalkan"));
+            return;
+        }
         LogStatus(QStringLiteral("Mengosongkan data...."));
-        EmptyDatabase(db());
+        EmptyDatabase(conn.get());
         line = LogStatus(QStringLiteral("Mengisi contoh data master..."));
-        db()->RunScript(SampleScript());
+        conn->RunScript(SampleScript());
         LogStatus(QStringLiteral("Selesai"), line);
         m_infoAfter = QStringLiteral("Pengisian contoh data master selesai");
+        if (targetIsInUse()) {
+            // The program's screens show data that is gone, and its user may not exist any more.
+            if (databaseReplacedHandler())
+                databaseReplacedHandler()();
+            LoadCompanyProfile(conn.get());
+        }
     });
 }
 
@@ -473,8 +617,6 @@ void TfrmSettingDB::runBackupTask(const QString& startText, const std::function<
 }
 
 void TfrmSettingDB::BackupData() {
-    if (!db()->Connected())
-        return;
     runBackupTask(QStringLiteral("Mencoba proses backup database...."), [this](int line) {
         TfrmBackupProgress progress(QStringLiteral("Backup database"),
                                     {TBackupPhase::Memeriksa, TBackupPhase::Mencadangkan,
@@ -513,7 +655,7 @@ void TfrmSettingDB::RestoreData() {
                        QStringLiteral("Anda yakin melanjutkan proses?");
     if (!workstations.isEmpty())
         question = workstations + CRLF + CRLF + question;
-    if (!Confirm(question))
+    if (!authorizeReplacing(target, question))
         return;
     const QString file = chooseBackupFile();
     if (file.isEmpty())

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -77,6 +78,17 @@ private:
     TKvDB* db() const;
     // Reconnects with the inputs; `database` replaces the typed name when given.
     void reconnect(const QString& database = QString());
+    // A connection of the dialog's own with the inputs (`database` replacing the typed name when
+    // given), so that trying settings never drops the program's connection. Throws when it fails.
+    std::unique_ptr<TKvDB> connectWithInputs(const QString& database = QString()) const;
+    // Emptying or replacing the data of `database`, reached through conn: true when the program's
+    // login is an administrator of that very database, or an administrator's name and password
+    // are typed in, and the user then answers question with Ya.
+    bool authorizeDataLoss(TKvDB& conn, const QString& database, const QString& question);
+    // Restore's gate: a database that does not exist yet holds nothing to lose.
+    bool authorizeReplacing(const TBackupTarget& target, const QString& question);
+    // True when the inputs name the server and database the program works on.
+    bool targetIsInUse() const;
     TBackupTarget backupTarget() const;
     QString chooseBackupFile();
     void showNewestBackup();
@@ -92,6 +104,8 @@ private:
     // The server and database the program worked on when the dialog opened.
     QString m_inUseHost, m_inUseDatabase;
     int m_inUsePort = 0;
+    // The database this dialog created: it holds base rows only, no administrator password yet.
+    QString m_createdHere;
 };
 
 // Run after a restore replaced the database the program works on, before its schema upgrade

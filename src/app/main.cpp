@@ -4,6 +4,7 @@
 #include "KvDBModule.h"
 #include "KvNumberText.h"
 #include "MenuUtama.h"
+#include "QtIndonesian.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Lumbara POS"));
 
     InstallMessageBoxes();
+    InstallQtIndonesian();
     // Indonesian numbers and dates until the stored setting, read with the company profile,
     // says otherwise.
     ApplyNumberLocale(false);

@@ -5,6 +5,9 @@
 #include "KvExceptions.h"
 #include "KvNumberText.h"
 
+#include <QHash>
+#include <algorithm>
+
 TKvDatasetModel::TKvDatasetModel(TKvDataset* dataset, QObject* parent) : QAbstractTableModel(parent) {
     setDataset(dataset);
 }
@@ -85,6 +88,145 @@ bool TKvDatasetModel::setData(const QModelIndex& index, const QVariant& value, i
     return true;
 }
 
+namespace {
+
+// "hargajual" -> "Harga Jual", "idmerk" -> "Id Merk", "tgl_edit" -> "Tgl Edit": the words of the
+// shop's column names, longest first; what is not a known word is kept, capitalised.
+QString columnWords(const QString& name) {
+    static const QList<QPair<QString, QString>> words = [] {
+        QList<QPair<QString, QString>> w = {{"id", "Id"},
+                                            {"kode", "Kode"},
+                                            {"no", "No."},
+                                            {"nama", "Nama"},
+                                            {"harga", "Harga"},
+                                            {"jual", "Jual"},
+                                            {"beli", "Beli"},
+                                            {"pokok", "Pokok"},
+                                            {"tgl", "Tgl"},
+                                            {"tanggal", "Tanggal"},
+                                            {"edit", "Edit"},
+                                            {"satuan", "Satuan"},
+                                            {"gudang", "Gudang"},
+                                            {"asal", "Asal"},
+                                            {"tujuan", "Tujuan"},
+                                            {"jumlah", "Jumlah"},
+                                            {"total", "Total"},
+                                            {"sub", "Sub"},
+                                            {"diskon", "Diskon"},
+                                            {"disk", "Diskon"},
+                                            {"persen", "Persen"},
+                                            {"nominal", "Nominal"},
+                                            {"nilai", "Nilai"},
+                                            {"pajak", "Pajak"},
+                                            {"memo", "Memo"},
+                                            {"hari", "Hari"},
+                                            {"bulan", "Bulan"},
+                                            {"tahun", "Tahun"},
+                                            {"termin", "Termin"},
+                                            {"merk", "Merk"},
+                                            {"tipe", "Tipe"},
+                                            {"kategori", "Kategori"},
+                                            {"stok", "Stok"},
+                                            {"qty", "Qty"},
+                                            {"alamat", "Alamat"},
+                                            {"telp", "Telp"},
+                                            {"kota", "Kota"},
+                                            {"pelanggan", "Pelanggan"},
+                                            {"supplier", "Supplier"},
+                                            {"karyawan", "Karyawan"},
+                                            {"user", "User"},
+                                            {"level", "Level"},
+                                            {"bank", "Bank"},
+                                            {"nota", "Nota"},
+                                            {"faktur", "Faktur"},
+                                            {"jatuh", "Jatuh"},
+                                            {"tempo", "Tempo"},
+                                            {"bayar", "Bayar"},
+                                            {"terbayar", "Terbayar"},
+                                            {"sisa", "Sisa"},
+                                            {"hutang", "Hutang"},
+                                            {"piutang", "Piutang"},
+                                            {"retur", "Retur"},
+                                            {"posting", "Posting"},
+                                            {"keterangan", "Keterangan"},
+                                            {"jenis", "Jenis"},
+                                            {"kelamin", "Kelamin"},
+                                            {"grup", "Grup"},
+                                            {"konv", "Konversi"},
+                                            {"asli", "Asli"},
+                                            {"urut", "Urut"},
+                                            {"ktp", "KTP"},
+                                            {"nik", "NIK"},
+                                            {"pekerjaan", "Pekerjaan"},
+                                            {"max", "Maks."},
+                                            {"rekening", "Rekening"},
+                                            {"akhir", "Akhir"},
+                                            {"awal", "Awal"},
+                                            {"saldo", "Saldo"},
+                                            {"masuk", "Masuk"},
+                                            {"keluar", "Keluar"},
+                                            {"lahir", "Lahir"},
+                                            {"tempat", "Tempat"},
+                                            {"darah", "Darah"},
+                                            {"agama", "Agama"},
+                                            {"status", "Status"},
+                                            {"aktif", "Aktif"},
+                                            {"transaksi", "Transaksi"},
+                                            {"mutasi", "Mutasi"},
+                                            {"stoktaking", "Penyesuaian"},
+                                            {"penjualan", "Penjualan"},
+                                            {"pembelian", "Pembelian"},
+                                            {"barang", "Barang"},
+                                            {"barcode", "Barcode"},
+                                            {"jabatan", "Jabatan"},
+                                            {"email", "Email"},
+                                            {"penerimaan", "Penerimaan"},
+                                            {"pembayaran", "Pembayaran"},
+                                            {"referensi", "Referensi"},
+                                            {"kasir", "Kasir"},
+                                            {"laku", "Laku"},
+                                            {"margin", "Margin"},
+                                            {"laba", "Laba"},
+                                            {"modal", "Modal"}};
+        // Longest first, so that "nominal" is not read as "no" + "minal".
+        std::stable_sort(w.begin(), w.end(),
+                         [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        return w;
+    }();
+    // Whole names: the goods' internal key sits beside the code the user types ("Kode Barang").
+    static const QHash<QString, QString> wholeParts = {
+        {QStringLiteral("in"), QStringLiteral("Masuk")},
+        {QStringLiteral("out"), QStringLiteral("Keluar")},
+        {QStringLiteral("kodebarang"), QStringLiteral("Kode Internal")}};
+    QStringList out;
+    for (const QString& part : name.toLower().split(u'_', Qt::SkipEmptyParts)) {
+        if (wholeParts.contains(part)) {
+            out << wholeParts.value(part);
+            continue;
+        }
+        qsizetype at = 0;
+        while (at < part.size()) {
+            bool found = false;
+            for (const auto& [word, caption] : words)
+                if (QStringView(part).mid(at).startsWith(word)) {
+                    out << caption;
+                    at += word.size();
+                    found = true;
+                    break;
+                }
+            if (!found) {
+                // The rest is no known word: one word of its own.
+                const QString rest = part.mid(at);
+                out << rest.left(1).toUpper() + rest.mid(1);
+                break;
+            }
+        }
+    }
+    return out.isEmpty() ? name : out.join(u' ');
+}
+
+} // namespace
+
 QVariant TKvDatasetModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole || !m_ds)
         return QAbstractTableModel::headerData(section, orientation, role);
@@ -93,7 +235,8 @@ QVariant TKvDatasetModel::headerData(int section, Qt::Orientation orientation, i
     if (section < 0 || section >= m_columns)
         return QVariant();
     const TKvFieldDef& f = m_ds->fieldDef(section);
-    return f.displayLabel.isEmpty() ? f.name : f.displayLabel;
+    // A column no screen gave a caption shows words, not its column name.
+    return f.displayLabel.isEmpty() || f.displayLabel == f.name ? columnWords(f.name) : f.displayLabel;
 }
 
 void TKvDatasetModel::sort(int column, Qt::SortOrder order) {

@@ -145,7 +145,11 @@ QString NotaQuerySQL(NDokumen kind, const QString& key, const QDate& serverDate)
     case dokBeli:
         return purchaseSQL(q);
     case dokPenyesuaian:
-        return QStringLiteral("select st.*, tp.tipe, b.kode, sd.*, g.asalgudang, s.satuan from stoktaking st"
+        // Both tables have `memo`: named, so that the document's is the one called memo.
+        return QStringLiteral("select st.nostoktaking, st.tanggal, st.idtipe, tp.tipe, st.memo, st.total,"
+                              " st.idkaryawan, st.iduser, st.posting, sd.nourut, sd.kodebarang, b.kode,"
+                              " sd.namabarang, sd.idgudang, g.asalgudang, sd.qty, sd.idsatuan, s.satuan,"
+                              " sd.harga, sd.memo memodetail from stoktaking st"
                               " left join stoktaking_detail sd on sd.nostoktaking=st.nostoktaking"
                               " left join barang b on b.kodebarang=sd.kodebarang"
                               " left join stoktaking_tipe tp on tp.id=st.idtipe"

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -139,6 +140,56 @@ QAbstractButton* pressableButton(QWidget* w) {
     return button;
 }
 
+// Shown where the user can see it: not hidden, and not squeezed to nothing by a collapsed panel.
+bool reallyVisible(const QWidget* w, const QWidget* form) {
+    for (const QWidget* p = w; p && p != form; p = p->parentWidget())
+        if (!p->isVisible() || p->width() <= 0 || p->height() <= 0)
+            return false;
+    return true;
+}
+
+// A control Enter may land on: enabled, reached by Tab, and in view.
+bool enterTarget(QWidget* w, const QWidget* form) {
+    return (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && !w->focusProxy() &&
+           !qobject_cast<QTabBar*>(w) && !isCellEditor(w) && reallyVisible(w, form);
+}
+
+// The button that saves what the screen holds, by the frames' names for it.
+QAbstractButton* saveButton(const QWidget* form) {
+    for (const char* name : {"btnPost", "btnSimpan", "btnOK"})
+        for (auto* b : form->findChildren<QAbstractButton*>(QLatin1String(name)))
+            if (b->isEnabled() && reallyVisible(b, form))
+                return b;
+    return nullptr;
+}
+
+// Enter moves to the next control of the screen in tab order that the user can see; past the last
+// one to the screen's save button, so that a second Enter saves, rather than round to the first.
+// False when from is not one of the screen's controls.
+bool moveToNextInput(QWidget* form, QWidget* from) {
+    QList<QWidget*> order;
+    QWidget* w = form;
+    for (int guard = 0; guard < 5000; ++guard) {
+        w = w->nextInFocusChain();
+        if (!w || w == form)
+            break;
+        if (form->isAncestorOf(w) && (w == from || enterTarget(w, form)))
+            order.append(w);
+    }
+    const qsizetype at = order.indexOf(from);
+    if (at < 0)
+        return false;
+    if (at + 1 < order.size()) {
+        order.at(at + 1)->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+    QAbstractButton* save = saveButton(form);
+    if (!save)
+        return false;
+    save->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
 } // namespace
 
 bool TfrmBase::enterMovesFocus(QWidget* focused) const {
@@ -181,7 +232,8 @@ bool TfrmBase::eventFilter(QObject* watched, QEvent* event) {
         if (enterPressesButton(w))
             return true;
         if (enterMovesFocus(w)) {
-            focusNextChild();
+            if (!moveToNextInput(this, w))
+                focusNextChild();
             return true;
         }
     }
@@ -195,7 +247,7 @@ void TfrmBase::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        if (!enterPressesButton(focusWidget()))
+        if (!enterPressesButton(focusWidget()) && !moveToNextInput(this, focusWidget()))
             focusNextChild();
         return;
     }

@@ -13,10 +13,13 @@
 #include "TransaksiForm.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -214,8 +217,24 @@ void TfrmDataBarang::RefreshExecute() {
 void TfrmDataBarang::InsertExecute() {
     CheckCommandRight(haTambah);
     TfrmData::InsertExecute();
-    ShowEntry<TfrmTambahBarang>(QString(), this);
+    QString added;
+    ShowEntry<TfrmTambahBarang>(QString(), this, [&added] {
+        if (auto* entry = qobject_cast<TfrmTambahBarang*>(QApplication::activeModalWidget()))
+            added = entry->document()->kodebarang();
+    });
     reread(0);
+    if (added.isEmpty())
+        return;
+    // The list moves to the goods just added; a keyword it does not match gives way first.
+    const QString key = QStringLiteral("kodebarang");
+    if (!qryDaftar->locate(key, added) && !edtKeyword->text().isEmpty()) {
+        {
+            const QSignalBlocker quiet(edtKeyword); // no second, delayed search
+            edtKeyword->clear();
+        }
+        ApplyFilter(QString());
+        qryDaftar->locate(key, added);
+    }
 }
 
 void TfrmDataBarang::EditExecute() {

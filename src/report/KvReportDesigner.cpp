@@ -7,6 +7,7 @@
 #include "KvReports.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -37,6 +38,13 @@ QString escaped(const QString& text) {
 }
 
 } // namespace
+
+QString ShippedTemplateText(const QString& templateFile) {
+    if (templateFile.isEmpty())
+        return QString();
+    QFile file(QStringLiteral(":/report/") + QFileInfo(templateFile).fileName());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 QString TemplateHelpHtml() {
     return QStringLiteral(
@@ -139,17 +147,22 @@ TKvReportDesigner::TKvReportDesigner(TKvReport& report, QWidget* parent)
     btnKerangka->setObjectName(QStringLiteral("btnKerangka"));
     btnKerangka->setToolTip(
         QStringLiteral("Isi template dengan kepala perusahaan, judul dan tabel data sebagai titik awal"));
+    btnBawaan = new QPushButton(QStringLiteral("Kembalikan ke bawaan"), this);
+    btnBawaan->setObjectName(QStringLiteral("btnBawaan"));
+    btnBawaan->setToolTip(QStringLiteral("Ganti template ini dengan template bawaan program"));
+    btnBawaan->setVisible(!ShippedTemplateText(m_fileName).isEmpty());
     btnSimpan = new QPushButton(QStringLiteral("Simpan"), this);
     btnSimpan->setObjectName(QStringLiteral("btnSimpan"));
     btnSimpan->setToolTip(QStringLiteral("Simpan template (Ctrl+S)"));
     btnTutup = new QPushButton(QStringLiteral("Tutup"), this);
     btnTutup->setObjectName(QStringLiteral("btnTutup"));
-    for (QPushButton* b : {btnKerangka, btnSimpan, btnTutup})
+    for (QPushButton* b : {btnKerangka, btnBawaan, btnSimpan, btnTutup})
         b->setAutoDefault(false);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(lblStatus, 1);
     buttons->addWidget(btnKerangka);
+    buttons->addWidget(btnBawaan);
     buttons->addWidget(btnSimpan);
     buttons->addWidget(btnTutup);
     auto* layout = new QVBoxLayout(this);
@@ -183,6 +196,7 @@ TKvReportDesigner::TKvReportDesigner(TKvReport& report, QWidget* parent)
         refreshPreview();
     });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { save(); });
+    connect(btnBawaan, &QPushButton::clicked, this, [this] { restoreShipped(); });
     connect(btnTutup, &QPushButton::clicked, this, &TKvReportDesigner::reject);
     auto* saveKey = new QShortcut(QKeySequence::Save, this);
     connect(saveKey, &QShortcut::activated, this, [this] { save(); });
@@ -284,6 +298,14 @@ void TKvReportDesigner::insertTag(QTreeWidgetItem* item) {
 
 bool TKvReportDesigner::save() {
     const QFileInfo info(m_fileName);
+    // A template that cannot be read would leave the report unprintable: the file keeps the last
+    // one that could.
+    if (const QString problem = TemplateProblem(mmoTemplate->toPlainText()); !problem.isEmpty()) {
+        ShowError(QStringLiteral("Template tidak disimpan karena tidak bisa dibaca: ") + problem +
+                  QStringLiteral(".\nFile ") + info.fileName() +
+                  QStringLiteral(" tetap seperti sebelumnya."));
+        return false;
+    }
     QString reason;
     if (m_fileName.isEmpty()) {
         reason = QStringLiteral("Nama file template kosong.");
@@ -301,6 +323,24 @@ bool TKvReportDesigner::save() {
         return false;
     }
     mmoTemplate->document()->setModified(false);
+    return true;
+}
+
+bool TKvReportDesigner::restoreShipped() {
+    const QString shipped = ShippedTemplateText(m_fileName);
+    if (shipped.isEmpty() ||
+        !Confirm(QStringLiteral("Template ") + QFileInfo(m_fileName).fileName() +
+                 QStringLiteral(" akan diganti dengan template bawaan program; perubahan yang pernah "
+                                "disimpan akan hilang.\nLanjutkan?")))
+        return false;
+    const QString current = mmoTemplate->toPlainText();
+    mmoTemplate->setPlainText(shipped);
+    if (!save()) {
+        mmoTemplate->setPlainText(current);
+        mmoTemplate->document()->setModified(true);
+        return false;
+    }
+    refreshPreview();
     return true;
 }
 

@@ -30,8 +30,10 @@ public:
     const QString& fileName() const { return m_fileName; }
     bool isModified() const;
     // Writes the text to the file (creating its folder); false, with the reason shown, when
-    // it cannot.
+    // it cannot or when the text is no template Mustache can read (the file then stays as it was).
     bool save();
+    // After a Ya, puts the template the program ships under this file name back into the file.
+    bool restoreShipped();
     // Lays the editor's text out now; edits do so by themselves a moment after the last key.
     void refreshPreview();
     // The last layout's failure, empty when it succeeded.
@@ -51,6 +53,7 @@ public:
     QLabel* lblStatus = nullptr;
     QPushButton* btnKerangka = nullptr;
     QPushButton* btnSimpan = nullptr;
+    QPushButton* btnBawaan = nullptr; // "Kembalikan ke bawaan"; shown when the program ships one
     QPushButton* btnTutup = nullptr;
     QTimer* tmrPreview = nullptr;
 
@@ -70,6 +73,10 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QString m_error;
 };
+
+// The template the program ships under the file name of templateFile (its folder does not
+// matter), or empty when it ships none.
+QString ShippedTemplateText(const QString& templateFile);
 
 // The template language in short, for the designer's help tab.
 QString TemplateHelpHtml();

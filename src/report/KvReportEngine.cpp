@@ -7,6 +7,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -16,9 +17,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextTable>
 #include <QUrl>
 
 #include <kainjow/mustache.hpp>
+
+#include <algorithm>
 
 namespace {
 
@@ -214,7 +218,8 @@ struct Builder {
             Decimal number;
             const bool present = IsNumericField(f.type) ? toDecimal(value, number) && !number.isZero()
                                                         : !text.trimmed().isEmpty();
-            obj.set(utf8(f.name + QStringLiteral("_ada")), present ? mu::data::type::bool_true : mu::data::type::bool_false);
+            obj.set(utf8(f.name + QStringLiteral("_ada")),
+                    present ? mu::data::type::bool_true : mu::data::type::bool_false);
         }
         obj.set("_no", std::to_string(row + 1));
         return obj;
@@ -290,8 +295,10 @@ struct Builder {
             know(v.name);
             know(v.name + QStringLiteral("_ada"));
             Decimal number;
-            const bool present = toDecimal(v.value, number) ? !number.isZero() : !variableText(v.value).trimmed().isEmpty();
-            root.set(utf8(v.name + QStringLiteral("_ada")), present ? mu::data::type::bool_true : mu::data::type::bool_false);
+            const bool present =
+                toDecimal(v.value, number) ? !number.isZero() : !variableText(v.value).trimmed().isEmpty();
+            root.set(utf8(v.name + QStringLiteral("_ada")),
+                     present ? mu::data::type::bool_true : mu::data::type::bool_false);
             if (v.value.typeId() == QMetaType::Bool)
                 root.set(utf8(v.name),
                          v.value.toBool() ? mu::data::type::bool_true : mu::data::type::bool_false);
@@ -317,7 +324,8 @@ void fitPictures(QTextDocument& doc, qreal width) {
             if (!fragment.isValid() || !fragment.charFormat().isImageFormat())
                 continue;
             QTextImageFormat image = fragment.charFormat().toImageFormat();
-            const QImage picture = doc.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
+            const QImage picture =
+                doc.resource(QTextDocument::ImageResource, QUrl(image.name())).value<QImage>();
             if (picture.isNull())
                 continue;
             // Sizes in a template are pixels of a 96 dpi screen, as the layout scales them.
@@ -338,6 +346,78 @@ void fitPictures(QTextDocument& doc, qreal width) {
             cursor.setPosition(fragment.position());
             cursor.setPosition(fragment.position() + fragment.length(), QTextCursor::KeepAnchor);
             cursor.setCharFormat(image);
+        }
+    }
+}
+
+void collectTables(QTextFrame* frame, QList<QTextTable*>& tables) {
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            tables.append(table);
+        collectTables(child, tables);
+    }
+}
+
+// The layout's page breaks cut a row whose cells wrap over the end of a page in two, half a row
+// on each page. Such a row goes whole to the next page: its cells get just enough top padding that
+// their first line no longer fits, and the layout then moves the row on, under the repeated table
+// header (keeping that bit of room at the row's top). One row at a time from the top, since each
+// move shifts what follows; a row too tall for half a page is left to break. Each move lays the
+// table out again, so on a list of thousands of pages the moves stop after a time budget rather
+// than keep the user waiting minutes for the preview.
+void keepRowsTogether(QTextDocument& doc) {
+    constexpr qint64 BudgetMs = 2000;
+    const qreal pageHeight = doc.pageSize().height();
+    if (pageHeight <= 0)
+        return;
+    QElapsedTimer spent;
+    spent.start();
+    QList<QTextTable*> tables;
+    collectTables(doc.rootFrame(), tables);
+    QAbstractTextDocumentLayout* layout = doc.documentLayout();
+    const auto page = [pageHeight](qreal y) { return int(y / pageHeight); };
+    for (QTextTable* table : tables) {
+        const int firstRow = table->format().headerRowCount();
+        for (int row = firstRow; row < table->rows(); ++row) {
+            qreal top = -1, bottom = -1, tallest = 0;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextTableCell cell = table->cellAt(row, column);
+                qreal height = 0;
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                    const QRectF r = layout->blockBoundingRect(it.currentBlock());
+                    if (r.isEmpty())
+                        continue;
+                    top = top < 0 ? r.top() : std::min(top, r.top());
+                    bottom = std::max(bottom, r.bottom());
+                    height += r.height();
+                }
+                tallest = std::max(tallest, height);
+            }
+            if (top < 0 || page(top) == page(bottom - 0.5) || tallest >= pageHeight / 2)
+                continue;
+            qreal firstLine = 0;
+            for (int column = 0; column < table->columns(); ++column) {
+                const QTextBlock first = table->cellAt(row, column).firstCursorPosition().block();
+                if (first.layout() && first.layout()->lineCount() > 0)
+                    firstLine = std::max(firstLine, first.layout()->lineAt(0).height());
+            }
+            if (spent.elapsed() > BudgetMs)
+                return;
+            const qreal push = std::max<qreal>(1, (page(top) + 1) * pageHeight - top - firstLine + 1);
+            QTextCursor edit(&doc);
+            edit.beginEditBlock();
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextTableCell cell = table->cellAt(row, column);
+                if (cell.row() != row || cell.column() != column)
+                    continue; // spanned from elsewhere
+                QTextTableCellFormat format = cell.format().toTableCellFormat();
+                const qreal padding = format.hasProperty(QTextFormat::TableCellTopPadding)
+                                          ? format.topPadding()
+                                          : table->format().cellPadding();
+                format.setTopPadding(padding + push);
+                cell.setFormat(format);
+            }
+            edit.endEditBlock();
         }
     }
 }
@@ -410,6 +490,44 @@ QString ReportFieldText(const TKvDataset& dataset, int row, int column) {
     return dataset.displayText(row, column);
 }
 
+QString TemplateProblem(const QString& templateText) {
+    // Names match without regard to case, as when the template is filled: "{{#Nota}}" is closed by
+    // "{{/nota}}".
+    static const QRegularExpression tag(QStringLiteral(R"(\{\{\{?\s*[#^/&]?\s*([^}!>=\s][^}\s]*))"));
+    QHash<QString, QString> known;
+    for (auto it = tag.globalMatch(templateText); it.hasNext();)
+        for (const QString& part : it.next().captured(1).split(u'.'))
+            if (!known.contains(part.toLower()))
+                known.insert(part.toLower(), part);
+    const std::string text = utf8(normaliseNames(protectPageTags(templateText), known, {}));
+    const mu::mustache tmpl(text);
+    if (tmpl.is_valid())
+        return QString();
+
+    // Mustache counts bytes from the start; a person counts lines.
+    const QString message = QString::fromStdString(tmpl.error_message());
+    static const QRegularExpression shape(QStringLiteral(R"re(^(.*?)(?: "([^"]*)")? at (\d+)$)re"));
+    const auto m = shape.match(message);
+    if (!m.hasMatch())
+        return message;
+    const auto end = std::min<std::size_t>(text.size(), m.captured(3).toULongLong());
+    const int line = int(std::count(text.begin(), text.begin() + qsizetype(end), '\n')) + 1;
+    const QString name = m.captured(2);
+    const QString what = m.captured(1);
+    QString problem;
+    if (what == QLatin1String("Unclosed tag"))
+        problem = QStringLiteral("tanda \"{{\" tanpa \"}}\" penutup");
+    else if (what == QLatin1String("Unclosed section"))
+        problem = QStringLiteral("\"{{#%1}}\" tanpa \"{{/%1}}\" penutup").arg(name);
+    else if (what == QLatin1String("Unopened section"))
+        problem = QStringLiteral("\"{{/%1}}\" tanpa \"{{#%1}}\" pembuka").arg(name);
+    else if (what == QLatin1String("Invalid set delimiter tag"))
+        problem = QStringLiteral("tanda pengganti pembatas tidak sah");
+    else
+        problem = what;
+    return problem + QStringLiteral(" pada baris %1").arg(line);
+}
+
 TKvRenderedReport::~TKvRenderedReport() = default;
 
 std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input) {
@@ -467,6 +585,7 @@ std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input) {
             std::max(report->m_pageHeight - vertical - report->m_headerHeight - report->m_footerHeight,
                      report->m_pageHeight / 10);
         body->setPageSize(QSizeF(bodyWidth, report->m_bodyHeight));
+        keepRowsTogether(*body);
         report->m_pageCount = std::max(1, body->pageCount());
     }
     report->m_body = std::move(body);

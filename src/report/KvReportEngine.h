@@ -91,6 +91,9 @@ private:
 // the reason; a dataset that is not open counts as empty.
 std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input);
 
+// Why Mustache cannot read the template (with the line), or empty when it can.
+QString TemplateProblem(const QString& templateText);
+
 // The names a template can use with this input, for the designer's list.
 struct TKvTemplateNames {
     QStringList variables;

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -338,6 +339,42 @@ TEST_F(MenuUtamaTest, ListScreensOpenOnceAndLogoutClosesThemAll) {
     EXPECT_EQ(CurrentUser().iduser, 0);
     EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_Keluar", "_Login", "_SettingDB"}));
     EXPECT_EQ(m_window->statusText(4), QStringLiteral("Login : "));
+}
+
+TEST_F(MenuUtamaTest, MaximisedScreensShowOneTitleAndStayMaximisedWhenOneCloses) {
+    for (int id : {5, 10, 14})
+        m_window->setShowRoutine(id, probeRoutine(id));
+    m_window->setCompanyName([] { return QStringLiteral("Toko"); });
+    startLoggedIn([] { logInAs(1, QStringLiteral("Administrator"), everything()); });
+    QMdiArea* area = m_window->mdiMain;
+    for (int id : {5, 10, 14})
+        m_window->menuAction(id)->trigger();
+    ASSERT_EQ(area->subWindowList().size(), 3);
+    // Maximised: no frame and title of the sub-window above the screen's own title bar.
+    for (QMdiSubWindow* sub : area->subWindowList()) {
+        if (sub->isMaximized()) {
+            EXPECT_TRUE(sub->windowFlags().testFlag(Qt::FramelessWindowHint))
+                << sub->widget()->objectName().toStdString();
+        }
+    }
+
+    area->activeSubWindow()->widget()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    ASSERT_TRUE(area->activeSubWindow());
+    EXPECT_TRUE(area->activeSubWindow()->isMaximized());
+    EXPECT_TRUE(area->activeSubWindow()->windowFlags().testFlag(Qt::FramelessWindowHint));
+
+    // A double click on the blue title bar restores the screen, with its frame back.
+    QMdiSubWindow* sub = area->activeSubWindow();
+    auto* title = sub->widget()->findChild<QLabel*>(QStringLiteral("pnlTitle"));
+    ASSERT_TRUE(title);
+    QTest::mouseDClick(title, Qt::LeftButton);
+    EXPECT_FALSE(sub->isMaximized());
+    EXPECT_FALSE(sub->windowFlags().testFlag(Qt::FramelessWindowHint));
+    QTest::mouseDClick(title, Qt::LeftButton);
+    EXPECT_TRUE(sub->isMaximized());
 }
 
 TEST_F(MenuUtamaTest, JabatanOpensAsTheFirstRealListScreen) {

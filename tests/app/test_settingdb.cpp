@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -229,29 +230,40 @@ TEST_F(SettingDBTest, CreateFillAndSaveANewDatabase) {
     EXPECT_TRUE(dlg.btnOK->isEnabled());
     EXPECT_TRUE(dlg.btnFillMasterData->isEnabled());
 
+    // The program's own connection was left alone; the new database is looked at from outside.
+    auto created = ConnectTestDB(name);
     EXPECT_EQ(
-        m_db->OpenScalar(QStringLiteral("select concat_ws('|', aid, aname, aver) from applog"), ftString)
+        created->OpenScalar(QStringLiteral("select concat_ws('|', aid, aname, aver) from applog"), ftString)
             .toString(),
         QStringLiteral("1|LumbaraPOSv1|2.1"));
-    EXPECT_EQ(m_db->OpenScalar(QStringLiteral("select count(*) from tempnomor"), ftInteger).toInt(), 13);
-    EXPECT_TRUE(UpgradeSchema(m_db.get()).queued.isEmpty());
+    EXPECT_EQ(created->OpenScalar(QStringLiteral("select count(*) from tempnomor"), ftInteger).toInt(), 13);
+    EXPECT_TRUE(UpgradeSchema(created.get()).queued.isEmpty());
 
-    // The sample master data, without a question.
+    // The sample master data over the database just created: a question, but no administrator
+    // login (nobody has set a password there yet).
     messages.clear();
+    messages.setNextAnswer(true);
     dlg.btnFillMasterData->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Pengisian contoh data master selesai")});
+    ASSERT_EQ(messages.entries().size(), 2);
+    EXPECT_EQ(messages.entries().first().kind, TMsgKind::Confirm);
+    EXPECT_EQ(messages.last(), QStringLiteral("Pengisian contoh data master selesai"));
     EXPECT_TRUE(logLines(dlg).contains(QStringLiteral("Mengisi contoh data master... Selesai")));
-    EXPECT_GT(m_db->OpenScalar(QStringLiteral("select count(*) from merk"), ftInteger).toInt(), 0);
-    EXPECT_EQ(m_db->OpenScalar(QStringLiteral("select count(*) from user where uname in ('admin','kasir')"),
+    EXPECT_GT(created->OpenScalar(QStringLiteral("select count(*) from merk"), ftInteger).toInt(), 0);
+    EXPECT_EQ(created
+                  ->OpenScalar(QStringLiteral("select count(*) from user where uname in ('admin','kasir')"),
                                ftInteger)
                   .toInt(),
               2);
     // The sample shop's cashier level may use the till.
-    EXPECT_EQ(m_db->OpenScalar(QStringLiteral("select count(*) from user_hakakses where idlevel = 2 and idmenu = 20"
-                                              " and status = 1"),
-                               ftInteger)
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        created
+            ->OpenScalar(QStringLiteral("select count(*) from user_hakakses where idlevel = 2 and idmenu = 20"
+                                        " and status = 1"),
+                         ftInteger)
+            .toInt(),
+        1);
+
+    created.reset(); // while it lives it is the process's module
 
     // "Simpan" stores the settings, gives the administrators their rights back and closes.
     messages.clear();
@@ -325,6 +337,192 @@ TEST_F(SettingDBTest, CreationNeverRunsOverAnExistingDatabase) {
                   ->OpenScalar(QStringLiteral("select count(*) from `%1`.barang").arg(name), ftInteger)
                   .toInt(),
               1);
+}
+
+TEST_F(SettingDBTest, TestingNeverTouchesTheProgramsConnection) {
+    const TestServerAddress a = TestServer();
+    m_db->Reconnect(a.host, a.port, a.user, a.password, QStringLiteral("information_schema"));
+    const quint64 session = m_db->connectionId();
+    TMessageRecorder messages;
+    TfrmSettingDB dlg;
+    dlg.LoadSettings();
+    pointAtTestServer(dlg, QStringLiteral("mysql"));
+    dlg.btnTestKoneksi->click();
+    ASSERT_TRUE(dlg.btnOK->isEnabled()) << dlg.mmoStatus->toPlainText().toStdString();
+
+    // A refused user: the log says so, and the name typed is still there to be checked.
+    dlg.edtUsername->setText(QStringLiteral("pemilik"));
+    dlg.btnTestKoneksi->click();
+    EXPECT_TRUE(logLines(dlg).filter(QStringLiteral("Access denied for user 'pemilik'")).size() == 1)
+        << dlg.mmoStatus->toPlainText().toStdString();
+    EXPECT_EQ(dlg.edtUsername->text(), QStringLiteral("pemilik"));
+    EXPECT_EQ(dlg.edtUsername->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(dlg.edtPassword->echoMode(), QLineEdit::Password);
+
+    EXPECT_EQ(TKvDB::instance(), m_db.get());
+    ASSERT_TRUE(m_db->Connected());
+    EXPECT_EQ(m_db->connectionId(), session);
+    EXPECT_EQ(m_db->OpenScalar(QStringLiteral("select database()"), ftString).toString(),
+              QStringLiteral("information_schema"));
+}
+
+// A shop whose administrator has a password, with a row that emptying would remove.
+class SettingDBShopTest : public SettingDBTest {
+protected:
+    static void SetUpTestSuite() {
+        s_shop = QStringLiteral("lt_settingdb_toko_%1").arg(QCoreApplication::applicationPid());
+        try {
+            auto admin = ConnectTestDB();
+            admin->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(s_shop));
+            CreateDatabase(admin.get(), s_shop);
+            admin->Execute(QStringLiteral("update user set pwd = md5('rahasia') where uname = 'admin'"));
+        } catch (const EKvError& e) {
+            ADD_FAILURE() << e.message().toStdString();
+        }
+    }
+    static void TearDownTestSuite() {
+        try {
+            ConnectTestDB()->Execute(QStringLiteral("DROP DATABASE IF EXISTS `%1`").arg(s_shop));
+        } catch (const EKvError&) {
+        }
+    }
+    void SetUp() override {
+        SettingDBTest::SetUp();
+        ClearUser();
+        auto shop = ConnectTestDB(s_shop);
+        shop->Execute(
+            QStringLiteral("insert ignore into gudang (idgudang, asalgudang) values (77, 'Gudang Penanda')"));
+    }
+    static bool markerSurvived() {
+        return ConnectTestDB(s_shop)
+                   ->OpenScalar(QStringLiteral("select count(*) from gudang where idgudang = 77"), ftInteger)
+                   .toInt() == 1;
+    }
+    static void logIn(int iduser, int idlevel, const char* uname, const char* password) {
+        CurrentUser().iduser = iduser;
+        CurrentUser().idlevel = idlevel;
+        CurrentUser().uname = QString::fromLatin1(uname);
+        CurrentUser().password = QString::fromLatin1(password);
+    }
+
+    // Answers the administrator login once it shows: each password in turn with OK (a wrong one
+    // keeps it open), then Batal. Records whether it showed.
+    struct AdminLoginAnswers {
+        QStringList passwords;
+        bool shown = false;
+        QTimer timer;
+        explicit AdminLoginAnswers(QStringList p) : passwords(std::move(p)) {
+            QObject::connect(&timer, &QTimer::timeout, [this] {
+                QWidget* w = QApplication::activeModalWidget();
+                if (!w || w->objectName() != QStringLiteral("frmLoginAdministrator"))
+                    return;
+                shown = true;
+                auto* edtPassword = w->findChild<QLineEdit*>(QStringLiteral("edtPassword"));
+                EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("edtUsername"))->text(),
+                          QStringLiteral("admin"));
+                if (passwords.isEmpty()) {
+                    w->findChild<QPushButton*>(QStringLiteral("btnBatal"))->click();
+                    return;
+                }
+                edtPassword->setText(passwords.takeFirst());
+                w->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+            });
+            timer.start(10);
+        }
+    };
+
+    static QString s_shop;
+};
+
+QString SettingDBShopTest::s_shop;
+
+TEST_F(SettingDBShopTest, LosingDataNeedsTheShopsAdministratorAndAYes) {
+    struct Case {
+        const char* what;
+        std::function<void()> login;
+        QStringList passwords; // typed into the administrator login, if it shows
+        bool loginShown;
+        bool yes; // the answer to the question, if asked
+        bool emptied;
+    };
+    const Case cases[] = {
+        {"nobody logged in, login cancelled", [] {}, {}, true, true, false},
+        {"nobody logged in, a wrong password, then cancelled",
+         [] {},
+         {QStringLiteral("salah")},
+         true,
+         true,
+         false},
+        {"a cashier logged in", [] { logIn(2, 2, "kasir", ""); }, {}, true, true, false},
+        // The same name with another password: a login made on another database.
+        {"an administrator of another database", [] { logIn(1, 1, "admin", "lain"); }, {}, true, true, false},
+        {"the right password typed, then no", [] {}, {QStringLiteral("rahasia")}, true, false, false},
+        {"the shop's administrator logged in, then yes",
+         [] { logIn(1, 1, "admin", "rahasia"); },
+         {},
+         false,
+         true,
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearUser();
+        c.login();
+        TMessageRecorder messages;
+        messages.setNextAnswer(c.yes);
+        TfrmSettingDB dlg;
+        dlg.LoadSettings();
+        pointAtTestServer(dlg, s_shop);
+        dlg.btnTestKoneksi->click();
+        ASSERT_TRUE(dlg.btnFillMasterData->isEnabled()) << dlg.mmoStatus->toPlainText().toStdString();
+        messages.clear();
+
+        AdminLoginAnswers answers(c.passwords);
+        dlg.btnFillMasterData->click();
+        EXPECT_EQ(answers.shown, c.loginShown);
+        EXPECT_EQ(markerSurvived(), !c.emptied) << dlg.mmoStatus->toPlainText().toStdString();
+        EXPECT_EQ(messages.texts().contains(QStringLiteral("Username atau password administrator salah")),
+                  !c.passwords.isEmpty() && c.passwords.first() == QStringLiteral("salah"));
+        const bool asked = !c.loginShown || c.passwords.contains(QStringLiteral("rahasia"));
+        EXPECT_EQ(!messages.entries().isEmpty() && messages.entries().last().kind == TMsgKind::Confirm,
+                  asked && !c.yes);
+        EXPECT_EQ(logLines(dlg).contains(QStringLiteral("Dibatalkan")), !c.emptied);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+}
+
+TEST_F(SettingDBShopTest, RestoreOverAShopAsksForItsAdministratorButNotOverNothing) {
+    struct Case {
+        const char* what;
+        QString database;
+        bool loginShown;
+    };
+    const Case cases[] = {
+        {"the shop", s_shop, true},
+        {"a database not yet there", s_shop + QStringLiteral("_baru"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMessageRecorder messages; // the restore's question is answered No
+        TfrmSettingDB dlg;
+        dlg.LoadSettings();
+        pointAtTestServer(dlg, c.database);
+        dlg.btnTestKoneksi->click();
+        ASSERT_TRUE(dlg.btnRestoreData->isEnabled()) << dlg.mmoStatus->toPlainText().toStdString();
+        bool chosen = false;
+        dlg.setChooseBackupFile([&chosen] {
+            chosen = true;
+            return QString();
+        });
+        messages.clear();
+        AdminLoginAnswers answers({});
+        dlg.btnRestoreData->click();
+        EXPECT_EQ(answers.shown, c.loginShown);
+        // Past a cancelled login nothing more is asked; otherwise the restore's own question.
+        EXPECT_EQ(messages.entries().size(), c.loginShown ? 0 : 1);
+        EXPECT_FALSE(chosen);
+    }
+    EXPECT_TRUE(markerSurvived());
 }
 
 TEST_F(SettingDBTest, CancelPutsTheConnectionBack) {

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -41,7 +42,11 @@ protected:
         const TestServerAddress a = TestServer();
         m_db->Reconnect(a.host, a.port, a.user, a.password, s_shop);
         ClearUser();
-        CurrentUser().iduser = 1; // the first administrator may restore
+        // Logged in as the shop's administrator (the base user, empty password): a restore
+        // over the shop asks no administrator login.
+        CurrentUser().iduser = 1;
+        CurrentUser().idlevel = 1;
+        CurrentUser().uname = QStringLiteral("admin");
     }
     void TearDown() override {
         ClearUser();
@@ -222,12 +227,38 @@ TEST_F(BackupDialogTest, AFailedBackupIsShownAndLogged) {
     EXPECT_TRUE(dlg->btnBackupData->isEnabled());
 }
 
-TEST_F(BackupDialogTest, RestoreIsForTheFirstAdministratorOrAMissingDatabase) {
+TEST_F(BackupDialogTest, BatalStopsABackupAndLeavesNoFile) {
+    TMessageRecorder messages;
+    auto dlg = openDialog();
+    // Batal as soon as the dump runs.
+    bool clicked = false;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&clicked] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<TfrmBackupProgress*>(w);
+                p && p->isVisible() && p->currentPhase() == TBackupPhase::Mencadangkan && !clicked) {
+                clicked = true;
+                p->btnBatal->click();
+            }
+    });
+    user.start(1);
+    dlg->btnBackupData->click();
+    user.stop();
+    ASSERT_TRUE(clicked);
+    EXPECT_TRUE(logLines(*dlg).contains(QStringLiteral("Mencoba proses backup database.... Dibatalkan")))
+        << dlg->mmoStatus->toPlainText().toStdString();
+    EXPECT_TRUE(messages.entries().isEmpty()) << messages.last().toStdString();
+    EXPECT_EQ(FilesIn(m_folder.path()).filter(QRegularExpression(QStringLiteral("xwb|lock"))), QStringList());
+    EXPECT_TRUE(dlg->btnBackupData->isEnabled());
+}
+
+TEST_F(BackupDialogTest, RestoreIsOfferedOnceTheConnectionWorks) {
+    // Any user may reach it; the command asks for an administrator of the database it replaces.
     ClearUser();
     CurrentUser().iduser = 2;
     auto dlg = openDialog();
     EXPECT_TRUE(dlg->btnBackupData->isEnabled());
-    EXPECT_FALSE(dlg->btnRestoreData->isEnabled());
+    EXPECT_TRUE(dlg->btnRestoreData->isEnabled());
     dlg->edtDatabase->setText(QStringLiteral("lt_backupdlg_belum_ada"));
     dlg->btnTestKoneksi->click();
     EXPECT_TRUE(dlg->btnRestoreData->isEnabled());

@@ -45,7 +45,8 @@ protected:
     }
 
     std::unique_ptr<TKvDataset> openList() {
-        return OpenQuery("SELECT idjabatan, jabatan, gaji, hari, tgl, tgledit FROM jabatan ORDER BY idjabatan");
+        return OpenQuery(
+            "SELECT idjabatan, jabatan, gaji, hari, tgl, tgledit FROM jabatan ORDER BY idjabatan");
     }
 };
 
@@ -137,9 +138,9 @@ TEST_F(KvDataset, KeywordFilterOverAllFieldTexts) {
         {"   ", {"Kasir", "Gudang", "Admin", "Manajer Toko"}}, // blanks only: everything
         {"gudang", {"Gudang"}},                                // letter case ignored
         {"toko", {"Manajer Toko"}},
-        {"manajer ", {"Manajer Toko"}},                        // the trailing blank is part of the text
+        {"manajer ", {"Manajer Toko"}}, // the trailing blank is part of the text
         {"kasir ", {}},
-        {"kasir|1.234.568", {"Kasir"}},                        // "|" matches across adjacent fields
+        {"kasir|1.234.568", {"Kasir"}}, // "|" matches across adjacent fields
         {"|26|", {"Gudang"}},
         {"2024", {"Kasir", "Gudang"}},
     };
@@ -172,14 +173,16 @@ TEST_F(KvDataset, EditInsertDeleteWriteBackByKey) {
     ds->post();
     const int id = ds->fieldByName("idjabatan").asInteger();
     EXPECT_GT(id, 4) << "the new key comes back from the server";
-    EXPECT_EQ(db()->OpenScalar(QString("SELECT tgl FROM jabatan WHERE idjabatan = %1").arg(id), ftString).toString(),
+    EXPECT_EQ(db()->OpenScalar(QString("SELECT tgl FROM jabatan WHERE idjabatan = %1").arg(id), ftString)
+                  .toString(),
               "2025-03-01");
     EXPECT_EQ(ds->recordCount(), 5);
 
     ds->deleteRecord();
     EXPECT_EQ(ds->recordCount(), 4);
-    EXPECT_EQ(db()->OpenScalar(QString("SELECT COUNT(*) FROM jabatan WHERE idjabatan = %1").arg(id), ftInteger),
-              QVariant(0));
+    EXPECT_EQ(
+        db()->OpenScalar(QString("SELECT COUNT(*) FROM jabatan WHERE idjabatan = %1").arg(id), ftInteger),
+        QVariant(0));
 }
 
 TEST_F(KvDataset, AFailedPostKeepsTheInputForCorrection) {
@@ -227,13 +230,42 @@ TEST_F(KvDataset, ReadOnlyQueriesAndComputedColumnsAreNotWritten) {
               "Kasir Utama");
 }
 
+// A column without a caption of its own shows words, not its column name; a caption given stays.
+TEST_F(KvDataset, ColumnsWithoutACaptionShowWords) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"idmerk", "Id Merk"},
+        {"hargajual", "Harga Jual"},
+        {"kodebarang", "Kode Internal"},
+        {"nonota", "No. Nota"},
+        {"nominal", "Nominal"},
+        {"tgledit", "Tgl Edit"},
+        {"stok_in", "Stok Masuk"},
+        {"jumlahkonv", "Jumlah Konversi"},
+        {"KodeKategori", "Kode Kategori"},
+        {"besarx", "Besarx"},
+    };
+    QStringList columns;
+    for (const auto& [name, caption] : cases)
+        columns << QStringLiteral("1 ") + QString::fromLatin1(name);
+    auto ds = std::make_unique<TKvDataset>(db());
+    ds->setSQL(QStringLiteral("select ") + columns.join(QStringLiteral(", ")));
+    ds->open();
+    ds->fieldDef(1).displayLabel = QStringLiteral("Harga");
+    ds->fieldDef(0).displayLabel = QStringLiteral("idmerk");
+    TKvDatasetModel model(ds.get());
+    for (int c = 0; c < int(std::size(cases)); ++c)
+        EXPECT_EQ(model.headerData(c, Qt::Horizontal).toString(),
+                  c == 1 ? QStringLiteral("Harga") : QString::fromLatin1(cases[c].second))
+            << cases[c].first;
+}
+
 TEST_F(KvDataset, ModelFollowsTheDataset) {
     auto ds = openList();
     TKvDatasetModel model(ds.get());
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     EXPECT_EQ(model.rowCount(), 4);
     EXPECT_EQ(model.columnCount(), 6);
-    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "jabatan");
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), "Jabatan");
     EXPECT_EQ(model.data(model.index(0, 2)).toString(), "1.234.568");
     EXPECT_EQ(model.data(model.index(0, 2), Qt::TextAlignmentRole).toInt() & Qt::AlignRight, Qt::AlignRight);
 

@@ -185,13 +185,13 @@ TEST_F(DataJabatanTest, AddChangeCancelAndCloseWithTheKeyboard) {
     EXPECT_EQ(focused(), edtNama);
     EXPECT_EQ(countJabatan(), 4);
 
-    // Enter in a detail edit moves on and does not save.
+    // Enter in the last detail edit moves to Simpan and does not save; Enter there saves.
     QTest::keyClicks(edtNama, QStringLiteral("Pramuniaga"));
     QTest::keyClick(edtNama, Qt::Key_Return);
-    EXPECT_NE(focused(), edtNama);
+    EXPECT_EQ(focused(), f->btnPost);
     EXPECT_EQ(f->qryDaftar->state(), TKvDataset::dsInsert);
 
-    f->btnPost->click();
+    QTest::keyClick(f->btnPost, Qt::Key_Return);
     EXPECT_EQ(f->qryDaftar->state(), TKvDataset::dsBrowse);
     EXPECT_EQ(countJabatan(QStringLiteral("nama = 'Pramuniaga'")), 1);
     EXPECT_EQ(f->qryDaftar->fieldByName(QStringLiteral("nama")).asString(), QStringLiteral("Pramuniaga"));

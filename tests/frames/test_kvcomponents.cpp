@@ -1,5 +1,6 @@
 // The user-interface routines the screens share: required inputs, clearing, lookup edits and
 // the forms with their owners.
+#include "DialogForm.h"
 #include "KvComponents.h"
 #include "KvExceptions.h"
 #include "KvMessages.h"
@@ -14,6 +15,7 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -47,6 +49,39 @@ TEST(RequireInput, AnEmptyInputOnAHiddenPageComesToTheFront) {
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("Telp Bank harus diisi")});
     EXPECT_EQ(tabs->currentWidget(), second);
     EXPECT_EQ(QApplication::focusWidget(), telp);
+}
+
+// Enter walks the inputs a user can see, then lands on the dialog's OK: never on an input that is
+// hidden or squeezed to nothing, never round to the first one.
+TEST(EnterKey, MovesOverTheVisibleInputsToTheSaveButton) {
+    TMessageRecorder messages;
+    TfrmDialog dlg;
+    auto* layout = new QVBoxLayout(dlg.pnlData);
+    auto* edtA = new QLineEdit(dlg.pnlData);
+    auto* squeezed = new QWidget(dlg.pnlData); // a collapsed panel
+    squeezed->setFixedHeight(0);
+    auto* edtSqueezed = new QLineEdit(squeezed);
+    auto* edtHidden = new QLineEdit(dlg.pnlData);
+    edtHidden->hide();
+    auto* edtB = new QLineEdit(dlg.pnlData);
+    for (QWidget* w : {static_cast<QWidget*>(edtA), squeezed, static_cast<QWidget*>(edtHidden),
+                       static_cast<QWidget*>(edtB)})
+        layout->addWidget(w);
+    int saved = 0;
+    QObject::connect(dlg.btnOK, &QPushButton::clicked, [&saved] { ++saved; });
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    ASSERT_TRUE(edtSqueezed->isVisible()); // shown, yet nowhere to be seen
+
+    edtA->setFocus();
+    QTest::keyClick(edtA, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edtB);
+    QTest::keyClick(edtB, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), dlg.btnOK);
+    EXPECT_EQ(saved, 0);
+    QTest::keyClick(dlg.btnOK, Qt::Key_Return);
+    EXPECT_EQ(saved, 1);
 }
 
 TEST(ClearInputs, EveryKindOfInputIsReset) {

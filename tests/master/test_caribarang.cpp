@@ -142,7 +142,7 @@ TEST_F(CariBarangTest, TheLineSearchReturnsTheLineWithAWholeQuantity) {
     const QString suffix = " WHERE jd.nonota='JL0000001'";
     whenModalShows<TfrmCariBarang>([](TfrmCariBarang* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Cari Barang");
-        EXPECT_EQ(columnTitles(dlg), QStringList({"kodebarang", "Kode Barang", "Nama Barang", "idsatuan",
+        EXPECT_EQ(columnTitles(dlg), QStringList({"Kode Internal", "Kode Barang", "Nama Barang", "Id Satuan",
                                                   "Satuan", "Qty", "Harga"}));
         EXPECT_EQ(dlg->ftrDaftar->text(), "3 data");
         selectRow(dlg, "kodebarang", "B001");

@@ -286,6 +286,32 @@ TEST_F(DataBarangTest, ANewGoodsIsEnteredTabByTab) {
     EXPECT_EQ(cell(f->dbgDaftar, 0, QStringLiteral("hargajual")), QStringLiteral("1.500"));
 }
 
+// After a goods is added the list stands on it, also when the search box held a keyword it does
+// not match.
+TEST_F(DataBarangTest, TheListMovesToTheGoodsJustAdded) {
+    fillGoods();
+    TfrmDataBarang* f = openList();
+    QTest::keyClicks(f->edtKeyword, QStringLiteral("Kopi"));
+    f->ApplyFilter(f->edtKeyword->text());
+    ASSERT_EQ(f->ftrDaftar->text(), QStringLiteral("1 data"));
+    whenModalShows<TfrmTambahBarang>([&](TfrmTambahBarang* e) {
+        QTest::keyClicks(e->edtKode, QStringLiteral("ZAITUN"));
+        QTest::keyClicks(e->edtNama, QStringLiteral("Minyak Zaitun"));
+        e->cbbGrup->setCurrentText(QStringLiteral("Jasa"));
+        TGoodsDocument* doc = e->document();
+        doc->SetSatuan(1, QStringLiteral("Pcs"));
+        doc->AddStorage(1, QStringLiteral("Toko"));
+        e->btnSimpan->click();
+        EXPECT_FALSE(e->isVisible()) << messages.texts().join(u'/').toStdString();
+    });
+    f->_Insert->trigger();
+    EXPECT_TRUE(f->edtKeyword->text().isEmpty());
+    EXPECT_EQ(f->ftrDaftar->text(), QStringLiteral("3 data"));
+    EXPECT_EQ(f->qryDaftar->fieldByName(QStringLiteral("kode")).asString(), QStringLiteral("ZAITUN"));
+    EXPECT_EQ(cell(f->dbgDaftar, f->dbgDaftar->currentIndex().row(), QStringLiteral("kode")),
+              QStringLiteral("ZAITUN"));
+}
+
 // A refused save (here a duplicate code) is rolled back: the editor stays open with what was
 // typed, and nothing is written.
 TEST_F(DataBarangTest, ADuplicateCodeKeepsTheEditorOpenWithItsInput) {

@@ -117,11 +117,11 @@ TEST_F(MasterListsTest, TheMenuOpensEachListOnlyWithItsViewRight) {
     };
     const Case cases[] = {
         {Gudang, "Data Gudang", {"Id", "Asal Toko / Gudang"}, 2},
-        {Termin, "Data Termin", {"idtermin", "termin", "hari", "bulan", "tahun"}, 4},
-        {Kategori, "Kategori", {"Id", "Tipe", "Kode", "kategori"}, 4},
+        {Termin, "Data Termin", {"Id Termin", "Termin", "Hari", "Bulan", "Tahun"}, 4},
+        {Kategori, "Kategori", {"Id", "Tipe", "Kode", "Kategori"}, 4},
         {Satuan, "Data Satuan", {"ID", "Kode", "Satuan"}, 3},
-        {Merk, "Data Merk", {"idmerk", "Merk"}, 2},
-        {Tipe, "Data Tipe", {"idtipe", "Tipe"}, 2},
+        {Merk, "Data Merk", {"Id Merk", "Merk"}, 2},
+        {Tipe, "Data Tipe", {"Id Tipe", "Tipe"}, 2},
         {Bank, "Data Bank", {"Id Bank", "Nama Bank", "Alamat", "Telp", "Keterangan"}, 2},
     };
     for (const Case& c : cases) {

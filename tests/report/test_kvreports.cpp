@@ -510,6 +510,82 @@ TEST_F(KvReportTest, DesignerAsksBeforeClosingOnChangesAndReportsAFailedSave) {
     EXPECT_TRUE(dlg.isModified());
 }
 
+TEST_F(KvReportTest, DesignerRefusesToSaveATemplateItCannotRead) {
+    auto ds = goods(1);
+    TKvReport report;
+    report.Alias = QStringLiteral("Barang");
+    report.Dataset = ds.get();
+    ds->open();
+    const QString original = QStringLiteral("Asli {{#Barang}}{{kode}}{{/Barang}}");
+    struct Case {
+        QString text;
+        QString problem; // empty: it is saved
+    } cases[] = {
+        {QStringLiteral("<p>\n{{#Barang}}\n{{kode}}\n"),
+         QStringLiteral("\"{{#Barang}}\" tanpa \"{{/Barang}}\" penutup pada baris 2")},
+        {QStringLiteral("<p>\n{{kode}}{{/Barang}}"),
+         QStringLiteral("\"{{/Barang}}\" tanpa \"{{#Barang}}\" pembuka pada baris 2")},
+        {QStringLiteral("<p>\n\n{{nama</p>"),
+         QStringLiteral("tanda \"{{\" tanpa \"}}\" penutup pada baris 3")},
+        // Names match without regard to case, as when the report is filled.
+        {QStringLiteral("{{#barang}}{{kode}}{{/BARANG}}"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        report.FileName = writeTemplate(QStringLiteral("Rusak.fr3"), original);
+        messages.clear();
+        TKvReportDesigner dlg(report);
+        dlg.show();
+        typeOver(dlg.mmoTemplate, c.text);
+        QTest::mouseClick(dlg.btnSimpan, Qt::LeftButton);
+        if (c.problem.isEmpty()) {
+            EXPECT_TRUE(messages.entries().isEmpty()) << messages.last().toStdString();
+            EXPECT_EQ(fileText(report.FileName), c.text);
+            EXPECT_FALSE(dlg.isModified());
+            continue;
+        }
+        EXPECT_EQ(messages.texts(),
+                  QStringList{QStringLiteral("Template tidak disimpan karena tidak bisa dibaca: ") +
+                              c.problem + QStringLiteral(".\nFile Rusak.fr3 tetap seperti sebelumnya.")});
+        EXPECT_EQ(fileText(report.FileName), original);
+        EXPECT_TRUE(dlg.isModified());
+    }
+}
+
+TEST_F(KvReportTest, DesignerPutsBackTheShippedTemplate) {
+    QFile source(QStringLiteral(LUMBARA_SOURCE_REPORT_DIR "DataBarang.fr3"));
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QString shipped = QString::fromUtf8(source.readAll());
+    auto ds = goods(2);
+    ds->open();
+    TKvReport report;
+    report.Alias = QStringLiteral("Barang");
+    report.Dataset = ds.get();
+
+    for (const bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        report.FileName = writeTemplate(QStringLiteral("DataBarang.fr3"), QStringLiteral("Ubahan toko"));
+        messages.clear();
+        messages.setNextAnswer(yes);
+        TKvReportDesigner dlg(report);
+        dlg.show();
+        ASSERT_TRUE(dlg.btnBawaan->isVisible());
+        QTest::mouseClick(dlg.btnBawaan, Qt::LeftButton);
+        ASSERT_EQ(messages.entries().size(), 1);
+        EXPECT_EQ(messages.entries().first().kind, TMsgKind::Confirm);
+        EXPECT_EQ(fileText(report.FileName), yes ? shipped : QStringLiteral("Ubahan toko"));
+        EXPECT_EQ(dlg.mmoTemplate->toPlainText(), yes ? shipped : QStringLiteral("Ubahan toko"));
+        EXPECT_FALSE(dlg.isModified());
+        EXPECT_TRUE(dlg.previewError().isEmpty()) << dlg.previewError().toStdString();
+    }
+
+    // A template of the shop's own has nothing to go back to.
+    report.FileName = writeTemplate(QStringLiteral("Milik Toko.fr3"), QStringLiteral("x"));
+    TKvReportDesigner own(report);
+    own.show();
+    EXPECT_FALSE(own.btnBawaan->isVisible());
+}
+
 TEST_F(KvReportTest, PreviewExportsEachKindToItsFile) {
     auto ds = goods(3);
     QWidget panel;

@@ -5,6 +5,7 @@
 #include "PrintQt.h"
 #include "TestServer.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -13,9 +14,13 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextTable>
 
 // The engine on datasets read from the server: filling, number texts, pages, paper and exports.
 class ReportEngineTest : public DbTest {
@@ -235,6 +240,103 @@ TEST_F(ReportEngineTest, LogoAppearsOnlyWhenThereIsOne) {
         for (int x = 0; x < 200 && !red; ++x)
             red = qRed(page.pixel(x, y)) > 200 && qGreen(page.pixel(x, y)) < 60;
     EXPECT_TRUE(red);
+}
+
+// The shipped goods list on a long list: codes of 13 digits on one line, names long enough to
+// wrap, and a logo beside the company's name.
+class ShippedListTest : public ReportEngineTest {
+protected:
+    std::unique_ptr<TKvRenderedReport> goodsList(int n, const QByteArray& logo = QByteArray()) {
+        QFile f(QStringLiteral(LUMBARA_SOURCE_REPORT_DIR "DataBarang.fr3"));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        m_ds =
+            query(QStringLiteral(
+                      "with recursive r(i) as (select 1 union all select i+1 from r where i<%1) "
+                      "select 'Gudang Utama' asalgudang, concat('899', lpad(i, 10, '0')) kode, "
+                      "concat('Barang ke-', i, if(i%3=0, ' dengan nama panjang yang tidak muat pada satu "
+                      "baris kolom nama di daftar barang ini', '')) nama, 'Pcs' satuan, "
+                      "cast(1500*i as decimal(19,4)) hargajual, cast(i as decimal(19,4)) stokgudang from r")
+                      .arg(n));
+        TKvReportInput in;
+        in.templateText = QString::fromUtf8(f.readAll());
+        in.variables = {{QStringLiteral("NamaPerusahaan"), QStringLiteral("Toko Lumbara")},
+                        {QStringLiteral("Judul"), QStringLiteral("Daftar Barang")}};
+        in.datasets.append({QStringLiteral("Barang"), m_ds.get()});
+        in.logo = logo;
+        return RenderReport(in);
+    }
+    std::unique_ptr<TKvDataset> m_ds;
+};
+
+TEST_F(ShippedListTest, CodesStayOnOneLineAndRowsAreNeverSplitAcrossPages) {
+    const auto report = goodsList(150);
+    ASSERT_GT(report->pageCount(), 2);
+    QTextDocument* doc = report->bodyDocument();
+    const qreal pageHeight = doc->pageSize().height();
+    QAbstractTextDocumentLayout* layout = doc->documentLayout();
+    int codes = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+        if (b.text().startsWith(QStringLiteral("899")) && b.text().size() == 13) {
+            ++codes;
+            EXPECT_EQ(b.layout()->lineCount(), 1) << b.text().toStdString();
+        }
+    EXPECT_EQ(codes, 150);
+
+    // Every row's text lies on one page.
+    int rowsChecked = 0;
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        QTextCursor cursor(b);
+        QTextTable* table = cursor.currentTable();
+        if (!table || table->cellAt(cursor).column() != 0)
+            continue;
+        const int row = table->cellAt(cursor).row();
+        QSet<int> pages;
+        for (int c = 0; c < table->columns(); ++c) {
+            const QTextTableCell cell = table->cellAt(row, c);
+            for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                const QRectF r = layout->blockBoundingRect(it.currentBlock());
+                if (r.isEmpty())
+                    continue;
+                pages.insert(int(r.top() / pageHeight));
+                pages.insert(int((r.bottom() - 0.5) / pageHeight));
+            }
+        }
+        EXPECT_LE(pages.size(), 1) << "row " << row << " of the table";
+        ++rowsChecked;
+    }
+    EXPECT_GT(rowsChecked, 150);
+}
+
+TEST_F(ShippedListTest, TheLogoKeepsItsDistanceFromTheCompanyName) {
+    QImage picture(80, 80, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const QImage page = goodsList(1, png)->pageImage(0, 100);
+    // Within the logo's rows: where the red ends and where the first dark pixel of the text starts.
+    int redRight = -1, textLeft = page.width(), redTop = -1, redBottom = -1;
+    for (int y = 0; y < page.height() / 4; ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 60) {
+                redRight = std::max(redRight, x);
+                redBottom = y;
+                if (redTop < 0)
+                    redTop = y;
+            }
+        }
+    ASSERT_GE(redRight, 0);
+    for (int y = redTop; y <= redBottom; ++y)
+        for (int x = redRight + 1; x < page.width(); ++x)
+            if (qGray(page.pixel(x, y)) < 100) {
+                textLeft = std::min(textLeft, x);
+                break;
+            }
+    ASSERT_LT(textLeft, page.width());
+    // At least 2 mm between them (100 dpi: about 8 pixels).
+    EXPECT_GE(textLeft - redRight, qRound(2 / 25.4 * 100));
 }
 
 TEST_F(ReportEngineTest, ExportsWriteReadableFiles) {

@@ -362,4 +362,38 @@ TEST_F(DataUserTest, LevelAndEmployeeComeFromTheirPickers) {
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.last().toStdString();
 }
 
+// "NewData" starts a new row in these pickers as in every other list: with the add right alone.
+TEST_F(DataUserTest, NewDataStartsANewRowWithTheAddRightAlone) {
+    struct Case {
+        const char* what;
+        int menuId;
+        std::function<bool()> pick; // true when something was picked
+    };
+    const Case cases[] = {
+        {"users", 1, [] { return !PickUser(QString::fromLatin1(PickNewData)).isNull(); }},
+        {"levels", 2, [] { return !PickUserLevel(QString::fromLatin1(PickNewData)).isNull(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool mayAdd : {true, false}) {
+            SCOPED_TRACE(mayAdd);
+            CurrentUser().hak[size_t(c.menuId)] = mayAdd ? THakSet(haTambah) : THakSet(haUbah | haHapus);
+            int state = -1;
+            QTimer::singleShot(0, [&state] {
+                TfrmData* dlg = nullptr;
+                waitUntil([&] {
+                    dlg = qobject_cast<TfrmData*>(QApplication::activeModalWidget());
+                    return dlg != nullptr;
+                });
+                if (!dlg)
+                    return;
+                state = dlg->qryDaftar->state();
+                dlg->reject();
+            });
+            EXPECT_FALSE(c.pick());
+            EXPECT_EQ(state, int(mayAdd ? TKvDataset::dsInsert : TKvDataset::dsBrowse));
+        }
+    }
+}
+
 } // namespace
