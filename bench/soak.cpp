@@ -1,20 +1,22 @@
 // A busy shop for a set time, then a check that everything it did adds up.
 //
 //   lumbara-soak [--database bench_shop] [--seconds 600] [--tills 8] [--office 2] [--seed 1]
-//                [--kill-every S --server-data DIR [--server-start "COMMAND"]]
+//                [--kill-every S [--kills N] --server-data DIR [--server-start "COMMAND"]]
 //
 // Each till and each back-office workstation is a connection and a thread of its own, working
 // through the real document objects: the tills ring up sales (scans, units, line and sale
-// discounts, parked sales) and pay them; the back office enters invoices, purchases, transfers
-// and stock adjustments, and acts on the registers at random (posting, un-posting, deleting,
-// changing), both workstations on the same few recent documents. Afterwards it checks what a shop
-// relies on and prints every violation; the exit status is 1 when there is any.
+// discounts, parked sales) and pay them; the back office enters invoices, purchases, transfers,
+// stock adjustments, sales and purchase returns, exchanges with customers and suppliers,
+// supplier payments and customer receipts, and acts on the registers at random (posting,
+// un-posting, deleting, changing), both workstations on the same few recent documents.
+// Afterwards it checks what a shop relies on and prints every violation; the exit status is 1
+// when there is any.
 //
 // --kill-every S kills the database server (SIGKILL, taken from DIR/mariadbd.pid) about every S
-// seconds while saves are under way, and starts it again with --server-start (default:
-// scripts/dbserver.sh start with LUMBARA_DATA=DIR and LUMBARA_PORT set). Every workstation then
-// reconnects and goes on; a till keeps the sale it had open and finds out whether a sale whose
-// commit it never heard of was stored before it pays again.
+// seconds while saves are under way (at most N times with --kills), and starts it again with
+// --server-start (default: scripts/dbserver.sh start with LUMBARA_DATA=DIR and LUMBARA_PORT
+// set). Every workstation then reconnects and goes on; a till keeps the sale it had open and
+// finds out whether a sale whose commit it never heard of was stored before it pays again.
 //
 // The server comes from LUMBARA_TEST_HOST/_PORT/_USER/_PASSWORD, the shop from --database or
 // LUMBARA_BENCH_DATABASE (made by lumbara-generate-shop). Documents made here stay in the shop.
@@ -35,9 +37,13 @@
 #include "KvExceptions.h"
 #include "KvFunctions.h"
 #include "MutasiDocument.h"
+#include "PaymentDocument.h"
+#include "PaymentSQL.h"
 #include "PendingStore.h"
 #include "PenyesuaianDocument.h"
 #include "PosSale.h"
+#include "ReturDocument.h"
+#include "TukarDocument.h"
 #include "TypeUnit.h"
 
 #include <QCommandLineParser>
@@ -48,6 +54,7 @@
 #include <QMap>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -55,7 +62,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -73,6 +82,7 @@ struct Options {
     int office = 2;
     unsigned seed = 1;
     int killEvery = 0;
+    int maxKills = 0; // 0: as often as the time allows
     QString serverData;
     QString serverStart;
     int hotGoods = 300;
@@ -136,8 +146,12 @@ struct Figures {
 
     void refuse(const QString& why) {
         ++refused;
+        // Counted per reason, not per document or amount.
+        static const QRegularExpression numbers(QStringLiteral("\\b[A-Z]{2,3}[0-9]{7}\\b|[0-9][0-9.,]*"));
+        QString reason = why;
+        reason.replace(numbers, QStringLiteral("#"));
         const std::lock_guard<std::mutex> lock(mutex);
-        ++reasons[why.left(90)];
+        ++reasons[reason.left(100)];
     }
     void time(qint64 us) {
         const std::lock_guard<std::mutex> lock(mutex);
@@ -171,6 +185,27 @@ struct Ledger {
         recent.emplace_back(kind, number);
         if (recent.size() > 40)
             recent.erase(recent.begin());
+    }
+
+    // The latest documents of each kind: what returns, exchanges and payments name.
+    std::map<int, std::deque<QString>> latest;
+    void made(int kind, const QString& number) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        std::deque<QString>& list = latest[kind];
+        list.push_back(number);
+        if (list.size() > 60)
+            list.pop_front();
+    }
+    // One of the latest of the kinds, or empty.
+    QString anyMade(const std::vector<int>& kinds, std::mt19937& random) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        QStringList all;
+        for (int k : kinds)
+            for (const QString& n : latest[k])
+                all << n;
+        if (all.isEmpty())
+            return {};
+        return all[std::uniform_int_distribution<int>(0, int(all.size()) - 1)(random)];
     }
 };
 Ledger ledger;
@@ -240,6 +275,8 @@ struct Kind {
     int weight = 0; // how often the back office makes one (0: only the tills)
     std::function<QString(Office&, const QString& token)> create;
     std::function<void(TKvDB*, const QString&)> deleteStatements;
+    // What the register runs inside a posting besides the flag and the stock procedure.
+    std::function<void(TKvDB*, const QString&)> postExtra;
     std::function<void(Office&, const QString&)> edit;
     // (number, kodebarang, idgudang, net base quantity, rows) the card must hold for the kind's
     // posted documents passing the filter (%1, on the header's key).
@@ -250,6 +287,22 @@ struct Kind {
     QString prefix;
     int baseline = 0;
     Figures figures;
+};
+
+// The kinds in the order buildKinds makes them.
+enum KindId {
+    KPos,
+    KJual,
+    KBeli,
+    KMutasi,
+    KPenyesuaian,
+    KReturJual,
+    KReturBeli,
+    KTukarPelanggan,
+    KTukarSupplier,
+    KBayarHutang,
+    KTerimaPiutang,
+    KindCount
 };
 
 std::vector<std::unique_ptr<Kind>>& kinds() {
@@ -282,7 +335,12 @@ TKvPostingDef jualDef() {
     def.postingField = QStringLiteral("posting");
     def.cardKinds = {1};
     def.postProcedure = QStringLiteral("sp_kartu_stok_jual");
-    def.unpostCondition = QStringLiteral("retur = 0 and penerimaan = 0");
+    // as the sales register has it
+    def.unpostCondition = QStringLiteral(
+        "retur = 0 AND penerimaan = 0"
+        " AND NOT EXISTS (SELECT 1 FROM returjual rj WHERE rj.nonota = jual.nonota)"
+        " AND NOT EXISTS (SELECT 1 FROM penukaran_pelanggan tp WHERE tp.nopenjualan = jual.nonota)"
+        " AND NOT EXISTS (SELECT 1 FROM penerimaan_penyelesaian pp WHERE pp.nonota = jual.nonota)");
     return def;
 }
 
@@ -311,7 +369,11 @@ QString makeInvoice(Office& o, const QString& token) {
         if (rec.kodebarang.isEmpty())
             continue;
         const int line = doc.SetGoods(0, rec);
-        doc.SetQty(line, Decimal(1 + o.pick(3)));
+        // Cut to the stock; a goods the tills sold out is taken off again, as the clerk would.
+        if (doc.SetQty(line, Decimal(1 + o.pick(3))) && doc.Line(line).qty.isZero()) {
+            doc.RemoveLine(line);
+            continue;
+        }
         if (o.chance(30))
             doc.SetLineDiskPersen(line, Decimal(5));
     }
@@ -331,6 +393,23 @@ void editInvoice(Office& o, const QString& number) {
     timedSave(doc);
 }
 
+// What the purchase register checks before it lets a purchase be changed or deleted: posted, or
+// named by a payment or a return.
+bool purchaseInUse(TKvDB* db, const QString& nofaktur) {
+    const auto ds = OpenOn(
+        db, QStringLiteral("SELECT posting, retur, pembayaran,"
+                           " EXISTS(SELECT 1 FROM pembayaran_penyelesaian pp WHERE pp.nofaktur = b.nofaktur),"
+                           " EXISTS(SELECT 1 FROM returbeli rb WHERE rb.nofaktur = b.nofaktur)"
+                           " FROM beli b WHERE b.nofaktur = %1")
+                .arg(Quote(nofaktur)));
+    if (ds->isEmpty())
+        throw EKvError(ChangedByOtherMessage());
+    for (int i = 0; i < 5; ++i)
+        if (ds->field(i).asInteger() != 0)
+            return true;
+    return false;
+}
+
 QString makePurchase(Office& o, const QString& token) {
     TBeliDocument doc(o.db);
     doc.New(o.db->ServerTime().date());
@@ -339,6 +418,10 @@ QString makePurchase(Office& o, const QString& token) {
     doc.SetKaryawan(shop.idkaryawan, shop.karyawan);
     doc.SetGudang(shop.gudang1, shop.namaGudang1);
     doc.SetUser(shop.iduser);
+    // On credit mostly, so that the supplier payments have something to settle.
+    if (shop.creditTermin && o.chance(70))
+        doc.SetTermin(shop.creditTermin, shop.creditTerminName, shop.creditHari, shop.creditBulan,
+                      shop.creditTahun);
     doc.SetMemo(token);
     // Enough to keep the tills selling.
     for (const QString& g : o.someGoods(3 + o.pick(6))) {
@@ -356,6 +439,9 @@ QString makePurchase(Office& o, const QString& token) {
 }
 
 void editPurchase(Office& o, const QString& number) {
+    // The register opens the entry only for a purchase nothing names yet.
+    if (purchaseInUse(o.db, number))
+        throw EKvError(QStringLiteral("Data sudah digunakan, tidak bisa diubah"));
     TBeliDocument doc(o.db);
     doc.Load(number);
     if (doc.LineCount() == 0)
@@ -424,6 +510,167 @@ void editAdjustment(Office& o, const QString& number) {
     timedSave(doc);
 }
 
+// ---- returns, exchanges and payments --------------------------------------------------------------
+
+// Some of what a recent document brought in or took out comes back: a goods or two.
+QString makeReturn(Office& o, const TReturKind& kind, const std::vector<int>& sources, const QString& token) {
+    const QString source = ledger.anyMade(sources, o.random);
+    if (source.isEmpty())
+        throw EKvError(QStringLiteral("belum ada dokumen sumber"));
+    TReturDocument doc(kind, o.db);
+    doc.New(o.db->ServerTime());
+    doc.SetUser(shop.iduser);
+    doc.SetSource(source);
+    doc.SetKaryawan(shop.idkaryawan, shop.karyawan);
+    if (!kind.warehouseFixed && o.chance(30))
+        doc.SetGudang(shop.gudang2, shop.namaGudang2);
+    doc.SetMemo(token);
+    QStringList goods;
+    const auto pick = OpenOn(o.db, doc.PickSQL());
+    for (pick->first(); !pick->eof(); pick->next())
+        goods << pick->fieldByName(QStringLiteral("kodebarang")).asString();
+    std::shuffle(goods.begin(), goods.end(), o.random);
+    for (const QString& g : goods.mid(0, 1 + o.pick(2))) {
+        doc.SetGoods(QString(), g);
+        doc.SetQty(g, Decimal(1 + o.pick(2))); // cut to what is left, as the screen does
+    }
+    if (doc.LineCount() == 0)
+        throw EKvError(QStringLiteral("semua barangnya sudah diretur"));
+    return timedSave(doc);
+}
+
+void editReturn(Office& o, const TReturKind& kind, const QString& number) {
+    TReturDocument doc(kind, o.db);
+    doc.Load(number);
+    const QList<TReturLine> lines = doc.Lines();
+    if (lines.isEmpty())
+        throw EKvError(QStringLiteral("retur tanpa baris"));
+    doc.SetQty(lines.first().kodebarang, Decimal(1 + o.pick(2)));
+    timedSave(doc);
+}
+
+// The replacement part: mostly the same goods again, now and then another.
+void replaceGoods(Office& o, TTukarDocument& doc, const QString& given) {
+    doc.SetReplacementOn(true);
+    doc.SetGudangStandard(shop.gudang1, shop.namaGudang1);
+    const QString g = o.chance(70) ? given : shop.goods[o.pick(int(shop.goods.size()))];
+    doc.SetGoods(TTukarSide::Replacement, QString(), g);
+    doc.SetQty(TTukarSide::Replacement, g, Decimal(1));
+}
+
+// A goods of a recent document given back into the BS warehouse bs, replaced at once or later.
+QString makeExchange(Office& o, const TTukarKind& kind, const std::vector<int>& sources, int bs,
+                     const QString& bsName, const QString& token) {
+    const QString source = ledger.anyMade(sources, o.random);
+    if (source.isEmpty())
+        throw EKvError(QStringLiteral("belum ada dokumen sumber"));
+    TTukarDocument doc(kind, o.db);
+    doc.New(o.db->ServerTime());
+    doc.SetUser(shop.iduser);
+    doc.SetSource(source);
+    doc.SetKaryawan(shop.idkaryawan, shop.karyawan);
+    doc.SetGudangBS(bs, bsName);
+    doc.SetCatatan(token);
+    QStringList goods;
+    const auto pick = OpenOn(o.db, doc.PickSQL(TTukarSide::GiveBack));
+    for (pick->first(); !pick->eof(); pick->next())
+        goods << pick->fieldByName(QStringLiteral("kodebarang")).asString();
+    if (goods.isEmpty())
+        throw EKvError(QStringLiteral("semua barangnya sudah diretur"));
+    const QString g = goods[o.pick(int(goods.size()))];
+    doc.SetGoods(TTukarSide::GiveBack, QString(), g);
+    doc.SetQty(TTukarSide::GiveBack, g, Decimal(1));
+    if (o.chance(60))
+        replaceGoods(o, doc, g);
+    return timedSave(doc);
+}
+
+// Unposted: the replacement step when it has none yet, else the give-back changed.
+void editExchange(Office& o, const TTukarKind& kind, const QString& number) {
+    TTukarDocument doc(kind, o.db);
+    const QDateTime now = o.db->ServerTime();
+    const int replaced = o.db->OpenScalar(QStringLiteral("SELECT penukaran FROM %1 WHERE %2 = %3")
+                                              .arg(kind.header, kind.keyField, Quote(number)),
+                                          ftInteger)
+                             .toInt();
+    if (!replaced) {
+        doc.Load(number, TTukarDocument::Mode::Replacement, now);
+        const QList<TTukarLine> given = doc.Lines(TTukarSide::GiveBack);
+        if (given.isEmpty())
+            throw EKvError(QStringLiteral("penukaran tanpa baris"));
+        replaceGoods(o, doc, given.first().kodebarang);
+    } else {
+        doc.Load(number, TTukarDocument::Mode::Change, now);
+        const QList<TTukarLine> given = doc.Lines(TTukarSide::GiveBack);
+        if (given.isEmpty())
+            throw EKvError(QStringLiteral("penukaran tanpa baris"));
+        doc.SetQty(TTukarSide::GiveBack, given.first().kodebarang, Decimal(1 + o.pick(2)));
+    }
+    timedSave(doc);
+}
+
+// One or two open documents of a party settled, in full or in part, in cash. The soak's own
+// documents first: they are the ones the registers change too.
+QString makePayment(Office& o, const TPaymentSide& side, const QString& token) {
+    QVariant idparty;
+    QString name;
+    if (side.isHutang()) {
+        idparty = shop.idsupplier;
+        name = shop.supplier;
+    } else {
+        const QString invoice = ledger.anyMade({KJual}, o.random);
+        if (invoice.isEmpty())
+            throw EKvError(QStringLiteral("belum ada faktur"));
+        const auto c = OpenOn(o.db, QStringLiteral("SELECT j.idpelanggan, p.nama FROM jual j JOIN pelanggan p"
+                                                   " ON p.idpelanggan = j.idpelanggan WHERE j.nonota = %1")
+                                        .arg(Quote(invoice)));
+        if (c->isEmpty())
+            throw EKvError(QStringLiteral("faktur sudah dihapus"));
+        idparty = c->field(0).value();
+        name = c->field(1).asString();
+    }
+    TPaymentDocument doc(side, o.db);
+    doc.New(o.db->ServerTime().date());
+    doc.SetParty(idparty, name);
+    doc.SetMemo(token);
+    const Kind& source = *kinds()[side.isHutang() ? KBeli : KJual];
+    QStringList open;
+    const auto ds = OpenOn(
+        o.db, QStringLiteral("SELECT t.%1 FROM (%2) t ORDER BY %3 DESC, t.%1 DESC LIMIT 12")
+                  .arg(side.sourceKey, OpenDocumentsSQL(side, idparty),
+                       soakFilter(QStringLiteral("t.") + side.sourceKey, source.prefix, source.baseline)));
+    for (ds->first(); !ds->eof(); ds->next())
+        open << ds->field(0).asString();
+    std::shuffle(open.begin(), open.end(), o.random);
+    for (const QString& d : open.mid(0, 1 + o.pick(2))) {
+        const int row = doc.SetDokumen(0, d);
+        if (o.chance(50))
+            for (const TSettlementLine& l : doc.SettlementLines())
+                if (l.nourut == row)
+                    doc.SetSaldo(row, l.saldo / Decimal(2));
+    }
+    if (doc.SettlementLines().isEmpty())
+        throw EKvError(QStringLiteral("tidak ada tagihan yang terbuka"));
+    doc.SetMeansSaldo(0, doc.TotalSettled());
+    return timedSave(doc);
+}
+
+// Unposted: the first row paid in half, or all that is left of it.
+void editPayment(Office& o, const TPaymentSide& side, const QString& number) {
+    TPaymentDocument doc(side, o.db);
+    doc.Load(number);
+    const QList<TSettlementLine> lines = doc.SettlementLines();
+    if (lines.isEmpty())
+        throw EKvError(QStringLiteral("pembayaran tanpa baris"));
+    const TSettlementLine& l = lines.first();
+    doc.SetSaldo(l.nourut, o.chance(50) ? l.saldo / Decimal(2) : l.maksimal);
+    const QList<TMeansLine> means = doc.MeansLines();
+    for (int i = 1; i < means.size(); ++i)
+        doc.RemoveMeans(means[i].nourut);
+    doc.SetMeansSaldo(means.isEmpty() ? 0 : means.first().nourut, doc.TotalSettled());
+    timedSave(doc);
+}
+
 void buildKinds() {
     auto& list = kinds();
     {
@@ -460,12 +707,19 @@ void buildKinds() {
         k->def = TBeliDocument::PostingDef();
         // as the purchase register adds it
         k->def.unpostCondition +=
-            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM returbeli rb WHERE rb.nofaktur = beli.nofaktur)");
+            QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM returbeli rb WHERE rb.nofaktur = beli.nofaktur)"
+                           " AND NOT EXISTS (SELECT 1 FROM penukaran_supplier ts"
+                           " WHERE ts.nopembelian = beli.nofaktur)");
         k->lineTable = QStringLiteral("belidetail");
         k->lineKey = QStringLiteral("nofaktur");
         k->weight = 3;
         k->create = makePurchase;
-        k->deleteStatements = &TBeliDocument::DeleteStatements;
+        // Under the header's lock, as the register refuses it.
+        k->deleteStatements = [](TKvDB* db, const QString& number) {
+            if (purchaseInUse(db, number))
+                throw EKvError(QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
+            TBeliDocument::DeleteStatements(db, number);
+        };
         k->edit = editPurchase;
         k->expectedCard = QStringLiteral("SELECT d.nofaktur, d.kodebarang, b.idgudang, SUM(%1), COUNT(*)"
                                          " FROM belidetail d JOIN beli b ON b.nofaktur = d.nofaktur"
@@ -528,6 +782,92 @@ void buildKinds() {
         k->tokenColumn = QStringLiteral("memo");
         list.push_back(std::move(k));
     }
+    auto addReturn = [&](const QString& name, const TReturKind& rk, const std::vector<int>& sources) {
+        auto k = std::make_unique<Kind>();
+        k->name = name;
+        k->numbering = rk.numbering;
+        k->def = TReturDocument::PostingDef(rk);
+        k->lineTable = rk.detail;
+        k->lineKey = rk.keyField;
+        k->weight = 1;
+        k->create = [&rk, sources](Office& o, const QString& token) {
+            return makeReturn(o, rk, sources, token);
+        };
+        k->deleteStatements = [&rk](TKvDB* db, const QString& n) {
+            TReturDocument::DeleteStatements(rk, db, n);
+        };
+        k->postExtra = [&rk](TKvDB* db, const QString& n) { TReturDocument::CheckPostedStock(rk, db, n); };
+        k->edit = [&rk](Office& o, const QString& n) { editReturn(o, rk, n); };
+        k->expectedCard =
+            QStringLiteral("SELECT d.%1, d.kodebarang, r.%2, %3SUM(%4), COUNT(*) FROM %5 d"
+                           " JOIN %6 r ON r.%1 = d.%1 WHERE r.posting = 1 AND %7"
+                           " GROUP BY d.%1, d.kodebarang, r.%2")
+                .arg(rk.keyField, rk.warehouseField, rk.outgoing ? QStringLiteral("-") : QString(),
+                     baseQty(QStringLiteral("d")), rk.detail, rk.header, QStringLiteral("%1"));
+        k->tokenColumn = QStringLiteral("memo");
+        list.push_back(std::move(k));
+    };
+    addReturn(QStringLiteral("Retur jual"), ReturJualKind(), {KPos, KJual});
+    addReturn(QStringLiteral("Retur beli"), ReturBeliKind(), {KBeli});
+
+    auto addExchange = [&](const QString& name, const TTukarKind& tk, const std::vector<int>& sources,
+                           bool bsIsBackStore) {
+        auto k = std::make_unique<Kind>();
+        k->name = name;
+        k->numbering = tk.numbering;
+        k->def = TTukarDocument::PostingDef(tk);
+        k->lineTable = tk.giveBack;
+        k->lineKey = tk.keyField;
+        k->weight = 1;
+        k->create = [&tk, sources, bsIsBackStore](Office& o, const QString& token) {
+            // Goods a customer gives back wait in the back store; goods going back to a supplier
+            // leave the shop floor they came to.
+            return bsIsBackStore ? makeExchange(o, tk, sources, shop.gudang2, shop.namaGudang2, token)
+                                 : makeExchange(o, tk, sources, shop.gudang1, shop.namaGudang1, token);
+        };
+        k->deleteStatements = [&tk](TKvDB* db, const QString& n) {
+            TTukarDocument::DeleteStatements(tk, db, n);
+        };
+        k->postExtra = [&tk](TKvDB* db, const QString& n) { TTukarDocument::PostParts(tk, db, n); };
+        k->edit = [&tk](Office& o, const QString& n) { editExchange(o, tk, n); };
+        const QString q = baseQty(QStringLiteral("d"));
+        k->expectedCard =
+            QStringLiteral("SELECT d.%1, d.kodebarang, h.idgudangbs, %2SUM(%3), COUNT(*) FROM %4 d"
+                           " JOIN %5 h ON h.%1 = d.%1 WHERE h.posting = 1 AND %7"
+                           " GROUP BY d.%1, d.kodebarang, h.idgudangbs"
+                           " UNION ALL"
+                           " SELECT d.%1, d.kodebarang, h.idgudangstandart, %6SUM(%3), COUNT(*) FROM %8 d"
+                           " JOIN %5 h ON h.%1 = d.%1 WHERE h.posting = 1 AND h.penukaran = 1 AND %7"
+                           " GROUP BY d.%1, d.kodebarang, h.idgudangstandart")
+                .arg(tk.keyField, tk.giveBackOutgoing ? QStringLiteral("-") : QString(), q, tk.giveBack,
+                     tk.header, tk.replacementOutgoing ? QStringLiteral("-") : QString(),
+                     QStringLiteral("%1"), tk.replacement);
+        k->tokenColumn = QStringLiteral("catatan");
+        list.push_back(std::move(k));
+    };
+    addExchange(QStringLiteral("Tukar pelanggan"), TukarPelangganKind(), {KPos, KJual}, true);
+    addExchange(QStringLiteral("Tukar supplier"), TukarSupplierKind(), {KBeli}, false);
+
+    auto addPayment = [&](const QString& name, const TPaymentSide& side) {
+        auto k = std::make_unique<Kind>();
+        k->name = name;
+        k->numbering = side.numbering;
+        k->def = TPaymentDocument::PostingDef(side);
+        k->lineTable = side.settlement;
+        k->lineKey = side.key;
+        k->weight = 2;
+        k->create = [&side](Office& o, const QString& token) { return makePayment(o, side, token); };
+        k->deleteStatements = [&side](TKvDB* db, const QString& n) {
+            TPaymentDocument::DeleteStatements(db, side, n);
+        };
+        k->edit = [&side](Office& o, const QString& n) { editPayment(o, side, n); };
+        k->tokenColumn = QStringLiteral("memo");
+        list.push_back(std::move(k));
+    };
+    addPayment(QStringLiteral("Pembayaran hutang"), TPaymentSide::Hutang());
+    addPayment(QStringLiteral("Penerimaan piutang"), TPaymentSide::Piutang());
+    if (list.size() != KindCount)
+        throw EKvError(QStringLiteral("jenis dokumen tidak lengkap"));
 }
 
 Kind& posKind() {
@@ -580,7 +920,10 @@ void registerAction(Office& o) {
     try {
         switch (a) {
         case Posting:
-            PostDocumentGuarded(o.db, k.def, number);
+            if (k.postExtra)
+                PostDocumentGuarded(o.db, k.def, number, [&] { k.postExtra(o.db, number); });
+            else
+                PostDocumentGuarded(o.db, k.def, number);
             break;
         case Unposting:
             UnpostDocumentGuarded(o.db, k.def, number);
@@ -656,6 +999,7 @@ void officeLoop(Office& o, qint64 deadline) {
                     ++k.figures.done;
                     ledger.tell(token, number);
                     ledger.remember(index, number);
+                    ledger.made(index, number);
                     break;
                 } catch (const EDatabaseError& e) {
                     --savesInFlight;
@@ -684,6 +1028,7 @@ void officeLoop(Office& o, qint64 deadline) {
                         ++k.figures.done;
                         ledger.tell(token, stored);
                         ledger.remember(index, stored);
+                        ledger.made(index, stored);
                         break;
                     }
                 } catch (const EKvError& e) {
@@ -770,6 +1115,7 @@ struct Till {
                 f.time(clock.nsecsElapsed() / 1000);
                 ++f.done;
                 ledger.tell(token(), number);
+                ledger.made(KPos, number);
                 // A few of them for the registers, which have the back office's documents too.
                 if (pick(50) == 0)
                     ledger.remember(0, number);
@@ -809,6 +1155,7 @@ struct Till {
                 ++f.unknown;
                 ++f.done;
                 ledger.tell(token(), stored);
+                ledger.made(KPos, stored);
                 ledger.remember(0, stored);
                 sale->Clear();
                 return true;
@@ -875,7 +1222,7 @@ bool startServer() {
 
 void killer(qint64 deadline) {
     std::mt19937 random(opt.seed * 7919u);
-    while (!stopping) {
+    while (!stopping && (opt.maxKills == 0 || kills < opt.maxKills)) {
         const qint64 wait =
             opt.killEvery * 1000LL / 2 + std::uniform_int_distribution<int>(0, opt.killEvery * 1000)(random);
         const qint64 at = nowMs() + wait;
@@ -966,6 +1313,8 @@ struct Check {
 
     // The card rows of each document equal its lines in base units: none for one not posted.
     void cardRows(const Kind& k) {
+        if (k.expectedCard.isEmpty())
+            return;
         struct Sum {
             Decimal net;
             int rows = 0;
@@ -1023,6 +1372,124 @@ struct Check {
                      .arg(wrong));
     }
 
+    // What is owed on a purchase or a sale is its total less what the payments settled: never
+    // below zero, and nothing settled on a cash one.
+    void owed() {
+        for (const TPaymentSide* side : {&TPaymentSide::Hutang(), &TPaymentSide::Piutang()}) {
+            const auto ds = OpenOn(
+                &db, QStringLiteral("SELECT x.%1, COALESCE(x.idtermin, 1), %2, p.paid FROM %3 x JOIN"
+                                    " (SELECT %1, SUM(saldo) paid FROM %4 GROUP BY %1) p ON p.%1 = x.%1"
+                                    " WHERE COALESCE(x.idtermin, 1) = 1 OR %2 < p.paid LIMIT 10")
+                         .arg(side->sourceKey, SourceTotalSQL(QStringLiteral("x")), side->source,
+                              side->settlement));
+            for (ds->first(); !ds->eof(); ds->next())
+                fail(QStringLiteral("%1 %2: %3 %4 dari total %5%6")
+                         .arg(side->SourceTitle(), ds->field(0).asString(), side->actionNoun,
+                              ds->field(3).asDecimal().toString(), ds->field(2).asDecimal().toString(),
+                              ds->field(1).asInteger() == 1 ? QStringLiteral(" (tunai)") : QString()));
+            // The payment's two sides agree.
+            const Kind& k = *kinds()[side->isHutang() ? KBayarHutang : KTerimaPiutang];
+            const auto unequal = OpenOn(
+                &db, QStringLiteral("SELECT h.%1 FROM %2 h WHERE %3 AND (SELECT COALESCE(SUM(s.saldo), 0)"
+                                    " FROM %4 s WHERE s.%1 = h.%1) <> (SELECT COALESCE(SUM(m.saldo), 0)"
+                                    " FROM %5 m WHERE m.%1 = h.%1) LIMIT 10")
+                         .arg(side->key, side->header, filter(k, QStringLiteral("h.") + side->key),
+                              side->settlement, side->means));
+            for (unequal->first(); !unequal->eof(); unequal->next())
+                fail(QStringLiteral("%1 %2: penyelesaian dan pembayarannya tidak sama")
+                         .arg(k.name, unequal->field(0).asString()));
+        }
+    }
+
+    // Each flag says whether some row names the document: not how often it was set or cleared.
+    void flags() {
+        struct Flag {
+            const char *table, *key, *flag, *namer;
+        };
+        const Flag list[] = {{"beli", "nofaktur", "pembayaran", "pembayaran_penyelesaian"},
+                             {"beli", "nofaktur", "retur", "returbeli"},
+                             {"jual", "nonota", "penerimaan", "penerimaan_penyelesaian"},
+                             {"jual", "nonota", "retur", "returjual"}};
+        for (const Flag& f : list) {
+            const auto ds =
+                OpenOn(&db, QStringLiteral("SELECT x.%1, x.%2 FROM %3 x WHERE x.%2 <>"
+                                           " EXISTS (SELECT 1 FROM %4 n WHERE n.%1 = x.%1) LIMIT 10")
+                                .arg(QLatin1String(f.key), QLatin1String(f.flag), QLatin1String(f.table),
+                                     QLatin1String(f.namer)));
+            for (ds->first(); !ds->eof(); ds->next())
+                fail(QStringLiteral("%1 %2: %3 = %4, tetapi %5 baris %6 yang menyebutnya")
+                         .arg(QLatin1String(f.table), ds->field(0).asString(), QLatin1String(f.flag))
+                         .arg(ds->field(1).asInteger())
+                         .arg(ds->field(1).asInteger() ? QStringLiteral("tidak ada") : QStringLiteral("ada"),
+                              QLatin1String(f.namer)));
+        }
+    }
+
+    // A return or an exchange names a document that exists and is posted, and never takes back
+    // more of a goods than that document holds.
+    void takenBack() {
+        struct Taker {
+            KindId kind;
+            const TSourceDef* source;
+            QString header, key, column;
+        };
+        const Taker list[] = {
+            {KReturJual, &SaleSource(), SaleSource().returnHeader, SaleSource().returnKey,
+             SaleSource().returnSource},
+            {KReturBeli, &PurchaseSource(), PurchaseSource().returnHeader, PurchaseSource().returnKey,
+             PurchaseSource().returnSource},
+            {KTukarPelanggan, &SaleSource(), SaleSource().exchangeHeader, SaleSource().exchangeKey,
+             SaleSource().exchangeSource},
+            {KTukarSupplier, &PurchaseSource(), PurchaseSource().exchangeHeader, PurchaseSource().exchangeKey,
+             PurchaseSource().exchangeSource},
+        };
+        QMap<const TSourceDef*, QSet<QString>> sources;
+        for (const Taker& t : list) {
+            const Kind& k = *kinds()[t.kind];
+            const auto ds =
+                OpenOn(&db, QStringLiteral("SELECT h.%1, h.%2, s.%3 IS NULL, COALESCE(s.posting, 0) FROM %4 h"
+                                           " LEFT JOIN %5 s ON s.%3 = h.%2 WHERE h.%2 <> '' AND %6")
+                                .arg(t.key, t.column, t.source->keyField, t.header, t.source->table,
+                                     filter(k, QStringLiteral("h.") + t.key)));
+            for (ds->first(); !ds->eof(); ds->next()) {
+                const QString source = ds->field(1).asString();
+                if (ds->field(2).asInteger())
+                    fail(QStringLiteral("%1 %2: %3 %4 tidak ada lagi")
+                             .arg(k.name, ds->field(0).asString(), t.source->label, source));
+                else if (ds->field(3).asInteger() == 0)
+                    fail(QStringLiteral("%1 %2: %3 %4 tidak diposting lagi")
+                             .arg(k.name, ds->field(0).asString(), t.source->label, source));
+                sources[t.source].insert(source);
+            }
+        }
+        int over = 0;
+        for (auto it = sources.cbegin(); it != sources.cend(); ++it)
+            for (const QString& source : it.value()) {
+                const auto ds = OpenOn(&db, QStringLiteral("SELECT x.kodebarang, x.qtysisa FROM (%1) x"
+                                                           " WHERE x.qtysisa < 0")
+                                                .arg(SourceGoodsSQL(*it.key(), source, QString())));
+                for (ds->first(); !ds->eof(); ds->next())
+                    if (over++ < 10)
+                        fail(QStringLiteral("%1 %2: barang %3 diretur/ditukar %4 lebih dari yang ada")
+                                 .arg(it.key()->label, source, ds->field(0).asString(),
+                                      (-ds->field(1).asDecimal()).toString()));
+            }
+        if (over > 10)
+            fail(QStringLiteral("%1 barang diretur/ditukar lebih dari yang ada seluruhnya").arg(over));
+        // An exchange has its replacement lines exactly when it says it was replaced.
+        for (const TTukarKind* tk : {&TukarPelangganKind(), &TukarSupplierKind()}) {
+            const Kind& k = *kinds()[tk == &TukarPelangganKind() ? KTukarPelanggan : KTukarSupplier];
+            const auto ds =
+                OpenOn(&db, QStringLiteral("SELECT h.%1 FROM %2 h WHERE %3 AND h.penukaran <>"
+                                           " EXISTS (SELECT 1 FROM %4 d WHERE d.%1 = h.%1) LIMIT 10")
+                                .arg(tk->keyField, tk->header, filter(k, QStringLiteral("h.") + tk->keyField),
+                                     tk->replacement));
+            for (ds->first(); !ds->eof(); ds->next())
+                fail(QStringLiteral("%1 %2: tanda penukaran tidak sesuai dengan barang penggantinya")
+                         .arg(k.name, ds->field(0).asString()));
+        }
+    }
+
     // Every stored token once; every document a workstation was told was saved is there under that
     // number, unless a register deleted it.
     void tokens(const Kind& k, const QHash<QString, QString>& saved, const QSet<QString>& deleted, bool pos) {
@@ -1045,6 +1512,13 @@ struct Check {
             }
             stored.insert(token, number);
         }
+        // A document nobody was told about: a cashier who thinks the sale failed takes the money
+        // again.
+        int untold = 0;
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            if (!saved.contains(it.key()) && untold++ < 10)
+                fail(QStringLiteral("%1 %2: tersimpan, tetapi workstation-nya tidak pernah tahu")
+                         .arg(k.name, it.value()));
         for (auto it = saved.cbegin(); it != saved.cend(); ++it) {
             const bool mine = pos ? !it.key().startsWith(QLatin1String("soak:"))
                                   : it.key().startsWith(QLatin1String("soak:"));
@@ -1077,6 +1551,16 @@ QSet<QString> cardGaps(TKvDB& db) {
             gaps.insert(pair + QString::number(n));
     }
     return gaps;
+}
+
+// Every goods and warehouse whose stock is below zero: "kodebarang|idgudang".
+QSet<QString> negativeStock(TKvDB& db) {
+    QSet<QString> pairs;
+    const auto ds =
+        OpenOn(&db, QStringLiteral("SELECT kodebarang, idgudang FROM barang_saldo WHERE stok < 0"));
+    for (ds->first(); !ds->eof(); ds->next())
+        pairs.insert(ds->field(0).asString() + QLatin1Char('|') + ds->field(1).asString());
+    return pairs;
 }
 
 void installRemovalLog(TKvDB& db) {
@@ -1129,8 +1613,15 @@ void readShop(TKvDB& db) {
             first(QStringLiteral("SELECT idkaryawan, nama FROM karyawan ORDER BY idkaryawan LIMIT 1"));
         shop.idkaryawan = k->field(0).asInteger();
         shop.karyawan = k->field(1).asString();
-        const auto s =
-            first(QStringLiteral("SELECT idsupplier, nama FROM supplier ORDER BY idsupplier LIMIT 1"));
+        // A supplier of its own without a debt limit: its purchases on credit are never refused
+        // for the debts the generated shop left.
+        const QString soakSupplier = QStringLiteral("Pemasok Uji Beban");
+        db.Execute(QStringLiteral("INSERT INTO supplier (nama, alamat, maxhutang) SELECT %1, 'Jl. Uji 1', 0"
+                                  " FROM DUAL WHERE NOT EXISTS (SELECT 1 FROM supplier WHERE nama = %1)")
+                       .arg(Quote(soakSupplier)));
+        const auto s = first(QStringLiteral("SELECT idsupplier, nama FROM supplier WHERE nama = %1"
+                                            " ORDER BY idsupplier LIMIT 1")
+                                 .arg(Quote(soakSupplier)));
         shop.idsupplier = s->field(0).asInteger();
         shop.supplier = s->field(1).asString();
         const auto t =
@@ -1182,9 +1673,23 @@ void printFigures(double seconds) {
     const TKvLockRetries r = KvLockRetriesSoFar();
     std::printf("transactions run again: %ld after deadlock (1213), %ld after lock-wait timeout (1205)\n",
                 r.deadlocks, r.timeouts);
+    // The most frequent reasons of each kind; the rest only counted.
     auto reasons = [](const QString& name, Figures& f) {
+        std::vector<std::pair<int, QString>> list;
         for (auto it = f.reasons.cbegin(); it != f.reasons.cend(); ++it)
-            std::printf("  %s ditolak %dx: %s\n", qPrintable(name), it.value(), qPrintable(it.key()));
+            list.emplace_back(it.value(), it.key());
+        std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        int rest = 0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i < 6)
+                std::printf("  %s ditolak %dx: %s\n", qPrintable(name), list[i].first,
+                            qPrintable(list[i].second));
+            else
+                rest += list[i].first;
+        }
+        if (rest)
+            std::printf("  %s ditolak %dx: %lld alasan lain\n", qPrintable(name), rest,
+                        qlonglong(list.size() - 6));
     };
     for (const auto& k : kinds())
         reasons(k->name, k->figures);
@@ -1217,6 +1722,7 @@ int run() {
         k->baseline = ds->field(1).asInteger();
     }
     const QSet<QString> gapsBefore = cardGaps(*main);
+    const QSet<QString> negativeBefore = negativeStock(*main);
     installRemovalLog(*main);
 
     std::printf("lumbara-soak: %d tills, %d back-office workstations, %d s on %s (%lld goods busy)%s\n",
@@ -1330,6 +1836,9 @@ int run() {
         check.cardRows(*k);
         check.tokens(*k, saved, deleted, k.get() == &posKind());
     }
+    check.owed();
+    check.flags();
+    check.takenBack();
     // Left behind by a save that never finished: the till writes under a temporary key first.
     const int temp =
         main->OpenScalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM jual WHERE nonota LIKE '~%')"
@@ -1363,9 +1872,41 @@ int run() {
     if (balances)
         check.fail(QStringLiteral("barang_saldo berbeda dari kartu stok pada %1 pasangan barang/gudang")
                        .arg(balances));
+    // Nothing the soak did leaves a warehouse's stock below zero where it was not. A count is
+    // the exception: it gives the stock as at the start of its day, so a count that took
+    // something off a goods the tills sold that day leaves it below zero, and the shop is to
+    // see that.
+    {
+        const Kind& counts = *kinds()[KPenyesuaian];
+        int shown = 0, bad = 0, counted = 0;
+        for (const QString& pair : negativeStock(*main)) {
+            if (negativeBefore.contains(pair))
+                continue;
+            const QStringList p = pair.split(QLatin1Char('|'));
+            if (main->OpenScalar(
+                        QStringLiteral("SELECT COUNT(*) FROM kartu_stok WHERE kodebarang = %1"
+                                       " AND idgudang = %2 AND jenistransaksi = 4 AND stok_out > 0"
+                                       " AND %3")
+                            .arg(Quote(p[0]), IdSQL(p[1]),
+                                 soakFilter(QStringLiteral("kodetransaksi"), counts.prefix, counts.baseline)),
+                        ftInteger)
+                    .toInt() > 0) {
+                ++counted;
+                continue;
+            }
+            if (shown++ < 10)
+                check.fail(QStringLiteral("stok %1 menjadi minus").arg(pair));
+            ++bad;
+        }
+        if (bad > 10)
+            check.fail(QStringLiteral("stok minus pada %1 pasangan barang/gudang seluruhnya").arg(bad));
+        std::printf("goods below zero after a count of the day's start that the tills sold past: %d\n",
+                    counted);
+    }
     removeRemovalLog(*main);
 
-    std::printf("\ndocuments deleted by the registers: %lld; saves of unknown outcome: %lld\n",
+    std::printf("\ndocuments deleted by the registers: %lld; saves cut off by the server and refused when"
+                " tried again (not stored): %lld\n",
                 qlonglong(deleted.size()), qlonglong(ledger.unknown.size()));
     if (check.violations.isEmpty()) {
         std::printf("invariants: all hold\n");
@@ -1407,7 +1948,10 @@ int main(int argc, char** argv) {
         QStringLiteral("server-start"),
         QStringLiteral("Command that starts the server again and waits until it answers."),
         QStringLiteral("command"), QStringLiteral(LUMBARA_SOURCE_DIR "/scripts/dbserver.sh start"));
-    parser.addOptions({database, seconds, tills, office, seed, killEvery, serverData, serverStart});
+    const QCommandLineOption maxKills(QStringLiteral("kills"),
+                                      QStringLiteral("Kill the server at most N times (0: no limit)."),
+                                      QStringLiteral("N"), QStringLiteral("0"));
+    parser.addOptions({database, seconds, tills, office, seed, killEvery, maxKills, serverData, serverStart});
     parser.process(app);
     opt.database = parser.value(database);
     opt.seconds = parser.value(seconds).toInt();
@@ -1415,10 +1959,11 @@ int main(int argc, char** argv) {
     opt.office = parser.value(office).toInt();
     opt.seed = parser.value(seed).toUInt();
     opt.killEvery = parser.value(killEvery).toInt();
+    opt.maxKills = parser.value(maxKills).toInt();
     opt.serverData = parser.value(serverData);
     opt.serverStart = parser.value(serverStart);
     if (opt.seconds <= 0 || opt.tills < 0 || opt.office < 0 || opt.tills + opt.office == 0 ||
-        opt.killEvery < 0) {
+        opt.killEvery < 0 || opt.maxKills < 0) {
         std::fprintf(stderr,
                      "lumbara-soak: --seconds, --tills, --office and --kill-every take positive numbers\n");
         return 2;

@@ -422,6 +422,44 @@ TEST_F(BeliDocumentTest, DebtLimitCountsEachPaymentOnce) {
     EXPECT_EQ(refusal([&] { doc.Save(); }), QString());
 }
 
+TEST_F(BeliDocumentTest, CorrectionKeepsWhatItsPaymentsSettled) {
+    // A credit purchase of 10 TEH at 1,000, unposted again, of which a payment settled 6,000.
+    TBeliDocument first(db());
+    start(first, 2, 1, 5);
+    add(first, "TEH", 10);
+    const QString nofaktur = first.Save();
+    unpost(nofaktur);
+    db()->Execute(D("INSERT INTO pembayaran_penyelesaian (idpembayaran, nourut, nofaktur, saldo) VALUES"
+                    " ('PH1', 1, '%1', 6000)")
+                      .arg(nofaktur));
+    const QString refused =
+        QStringLiteral("Pembelian %1 sudah dibayar 6.000: supplier dan termin kreditnya tidak"
+                       " bisa diubah, dan totalnya tidak boleh kurang dari itu.")
+            .arg(nofaktur);
+    struct Case {
+        const char* what;
+        std::function<void(TBeliDocument&)> change;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"total below what was paid", [](TBeliDocument& d) { d.SetQty(d.Lines().first().nourut, 5); },
+         refused},
+        {"made cash", [](TBeliDocument& d) { d.SetTermin(1, D("Tunai"), 0, 0, 0); }, refused},
+        {"another supplier", [](TBeliDocument& d) { d.SetSupplier(1, D("PT Sumber Makmur"), {}, {}); },
+         refused},
+        {"total down to what was paid", [](TBeliDocument& d) { d.SetQty(d.Lines().first().nourut, 6); },
+         QString()},
+    };
+    for (const Case& c : cases) {
+        TBeliDocument doc(db());
+        doc.SetUser(1);
+        doc.Load(nofaktur);
+        c.change(doc);
+        EXPECT_EQ(refusal([&] { doc.Save(); }), c.expected) << c.what;
+    }
+    EXPECT_EQ(lines(nofaktur).section(u':', 0, 1), D("TEH:6"));
+}
+
 TEST_F(BeliDocumentTest, TwoWorkstations) {
     TBeliDocument doc(db());
     start(doc);

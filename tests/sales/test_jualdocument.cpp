@@ -228,6 +228,44 @@ TEST_F(JualDocumentTest, CreditLimitCountsEachInvoiceAndEachReceiptOnce) {
     EXPECT_EQ(scalar(QStringLiteral("select count(*) from jual where idpelanggan = 2")), D("5"));
 }
 
+TEST_F(JualDocumentTest, ChangeOfAnInvoiceKeepsWhatItsReceiptsSettled) {
+    // A credit invoice of 5,000, unposted again, of which a receipt settled 3,000.
+    TJualDocument first(db());
+    start(first, 2, 3);
+    add(first, "ONGKIR");
+    const QString nonota = first.Save();
+    UnpostDocumentGuarded(db(), {D("jual"), D("nonota"), D("posting"), {}, {}, {1}, D("sp_kartu_stok_jual")},
+                          nonota);
+    db()->Execute(
+        QStringLiteral("INSERT INTO penerimaan_penyelesaian (idpenerimaan, nourut, nonota, saldo, bayar)"
+                       " VALUES ('PP1', 1, '%1', 3000, 3000)")
+            .arg(nonota));
+    const QString refused =
+        QStringLiteral("Penjualan %1 sudah menerima pembayaran 3.000: pelanggan dan termin"
+                       " kreditnya tidak bisa diubah, dan totalnya tidak boleh kurang dari itu.")
+            .arg(nonota);
+    struct Case {
+        const char* what;
+        std::function<void(TJualDocument&)> change;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"total below what was received", [](TJualDocument& d) { d.SetDiskNilai(Decimal(2001)); }, refused},
+        {"made cash", [](TJualDocument& d) { d.SetTermin(1, D("Tunai"), 0, 0, 0); }, refused},
+        {"another customer", [](TJualDocument& d) { d.SetPelanggan(1, D("Lain"), QString(), 3); }, refused},
+        {"total down to what was received", [](TJualDocument& d) { d.SetDiskNilai(Decimal(2000)); },
+         QString()},
+    };
+    for (const Case& c : cases) {
+        TJualDocument doc(db());
+        doc.SetUser(1);
+        doc.Load(nonota);
+        c.change(doc);
+        EXPECT_EQ(refusal([&] { doc.Save(); }), c.expected) << c.what;
+    }
+    EXPECT_EQ(header(nonota), D("5000 0 2000 0 0 1"));
+}
+
 TEST_F(JualDocumentTest, ChangingAnUnpostedInvoiceLeavesExactlyItsNewLinesAndCardRows) {
     TJualDocument doc(db());
     start(doc, 2);

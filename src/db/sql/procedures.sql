@@ -166,14 +166,28 @@ BEGIN
     -- instead of a loop of statements per line keeps those locks short. Same rows as the other
     -- procedures: lines of one goods get consecutive running numbers in line order, and every
     -- line's balance is the stock before the document.
-    DECLARE v_n INT;
-    SELECT COUNT(*) INTO v_n FROM (
-        SELECT g.kodebarang FROM barang g
-         WHERE g.kodebarang IN (SELECT jd.kodebarang FROM jualdetail jd WHERE jd.nonota = nonota_in)
-         ORDER BY g.kodebarang FOR UPDATE) kunci;
+    DECLARE v_selesai INT DEFAULT 0;
+    DECLARE v_kodebarang VARCHAR(20);
+    DECLARE c_barang CURSOR FOR
+        SELECT DISTINCT kodebarang FROM jualdetail WHERE nonota = nonota_in ORDER BY kodebarang;
+    DECLARE CONTINUE HANDLER FOR NOT FOUND SET v_selesai = 1;
+
+    -- The sale's goods one by one by key, in key order. One statement over barang would lock
+    -- every row its plan passes: on a shop of a few thousand goods the optimizer scans the
+    -- table, and each till then holds all goods and deadlocks with every other.
+    OPEN c_barang;
+    kunci: LOOP
+        FETCH c_barang INTO v_kodebarang;
+        IF v_selesai = 1 THEN
+            LEAVE kunci;
+        END IF;
+        DO (SELECT COUNT(*) FROM barang WHERE kodebarang = v_kodebarang FOR UPDATE);
+    END LOOP;
+    CLOSE c_barang;
 
     -- The balances before the sale, copied aside: the insert below changes barang_saldo through
-    -- the card's trigger, so it cannot read that table itself.
+    -- the card's trigger, so it cannot read that table itself. Read from the sale's goods to
+    -- their rows, for an insert from a select locks every row it reads.
     CREATE TEMPORARY TABLE IF NOT EXISTS tmp_saldo_jual (
         kodebarang VARCHAR(20) NOT NULL PRIMARY KEY,
         stok DECIMAL(19,4) NOT NULL
@@ -181,9 +195,9 @@ BEGIN
     DELETE FROM tmp_saldo_jual;
     INSERT INTO tmp_saldo_jual (kodebarang, stok)
     SELECT sd.kodebarang, sd.stok
-      FROM barang_saldo sd
-      JOIN jual j ON j.nonota = nonota_in AND sd.idgudang = j.idgudang
-     WHERE sd.kodebarang IN (SELECT jd.kodebarang FROM jualdetail jd WHERE jd.nonota = nonota_in);
+      FROM (SELECT DISTINCT jd.kodebarang, j.idgudang FROM jualdetail jd JOIN jual j ON j.nonota = jd.nonota
+             WHERE jd.nonota = nonota_in) l
+      STRAIGHT_JOIN barang_saldo sd ON sd.kodebarang = l.kodebarang AND sd.idgudang = l.idgudang;
 
     INSERT INTO kartu_stok (kodebarang, idgudang, nourut, kodetransaksi, tanggal, stok_in, harga_in,
                             stok_out, harga_out, jenistransaksi, harga_saldo, iduser)

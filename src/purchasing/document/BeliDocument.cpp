@@ -339,8 +339,10 @@ QString TBeliDocument::GoodsSearchSuffix() const {
 TBarangRecord TBeliDocument::OfferedGoods(const QString& kode) const {
     if (kode.trimmed().isEmpty())
         return {};
-    const auto ds = OpenOn(m_db, QStringLiteral("select * from (%1) x where x.kode = %2")
-                                     .arg(CariBarangSQL(GoodsSearchSuffix()), Quote(kode.trimmed())));
+    // The code goes inside the grouped statement: outside it, every goods of the shop would be
+    // grouped before the one asked for is picked out (seconds on a large shop).
+    const auto ds = OpenOn(m_db, CariBarangSQL(QStringLiteral("and b.kode = %1 ").arg(Quote(kode.trimmed())) +
+                                               GoodsSearchSuffix()));
     if (ds->recordCount() != 1)
         return {};
     QVariantMap row;
@@ -609,6 +611,24 @@ void TBeliDocument::CheckUnderLock(TKvDB* db) {
         if (!other.isEmpty())
             throw EKvError(QStringLiteral("No. Faktur %1 dari supplier %2 sudah dicatat pada pembelian %3")
                                .arg(m_nonota.trimmed(), m_supplier, other));
+    }
+
+    // What payments already settled on a stored purchase stays right only while the purchase
+    // stays the supplier's, on credit, and at least that much. Its header is locked, and a
+    // payment locks it too, so this holds until the commit.
+    if (!isNew()) {
+        const auto settled = OpenOn(
+            db, QStringLiteral("select b.idsupplier, (select COALESCE(sum(pp.saldo), 0) from"
+                               " pembayaran_penyelesaian pp where pp.nofaktur = b.nofaktur) from beli b"
+                               " where b.nofaktur = %1")
+                    .arg(Quote(m_nofaktur)));
+        const Decimal paid = settled->isEmpty() ? Decimal() : settled->field(1).asDecimal();
+        if (paid > Decimal() &&
+            (isCash() || IdSQL(settled->field(0).value()) != supplier || Totals().total < paid))
+            throw EKvError(
+                QStringLiteral("Pembelian %1 sudah dibayar %2: supplier dan termin kreditnya tidak bisa"
+                               " diubah, dan totalnya tidak boleh kurang dari itu.")
+                    .arg(m_nofaktur, FormatFloat(QStringLiteral(",0.##"), paid)));
     }
 
     if (isCash())

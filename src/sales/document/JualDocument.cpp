@@ -645,6 +645,24 @@ void TJualDocument::CheckUnderLock(TKvDB* db) {
                                     FormatFloat(QStringLiteral(",0.####"), it.value())));
     }
 
+    // What receipts already settled on a stored invoice stays right only while the invoice stays
+    // the customer's, on credit, and at least that much. Its header is locked, and a receipt
+    // locks it too, so this holds until the commit.
+    if (!isNew()) {
+        const auto settled =
+            OpenOn(db, QStringLiteral("select j.idpelanggan, (select COALESCE(sum(pp.saldo), 0) from"
+                                      " penerimaan_penyelesaian pp where pp.nonota = j.nonota) from jual j"
+                                      " where j.nonota = %1")
+                           .arg(Quote(m_nonota)));
+        const Decimal received = settled->isEmpty() ? Decimal() : settled->field(1).asDecimal();
+        if (received > Decimal() && (isCash() || IdSQL(settled->field(0).value()) != IdSQL(m_idpelanggan) ||
+                                     Totals().total < received))
+            throw EKvError(
+                QStringLiteral("Penjualan %1 sudah menerima pembayaran %2: pelanggan dan termin kreditnya"
+                               " tidak bisa diubah, dan totalnya tidak boleh kurang dari itu.")
+                    .arg(m_nonota, FormatFloat(QStringLiteral(",0.##"), received)));
+    }
+
     // Credit limit: the customer's row is locked, so two workstations invoicing him take turns.
     if (isCash())
         return;
