@@ -4,6 +4,8 @@
 #   LUMBARA_DATA  data folder (default: var/mysql under the project)
 #   LUMBARA_PORT  TCP port (default 9393)
 #   LUMBARA_BIND  bind address (default 127.0.0.1; 0.0.0.0 lets other workstations connect)
+#   LUMBARA_BUFFER_POOL  memory for cached data and indexes (default 256M; a large shop's
+#                 server does better with its stock card in memory, e.g. 1G)
 #   LUMBARA_SERVER_FAST=1  for throwaway test and benchmark servers only: commits are not
 #                 flushed to disk one by one (a power cut may lose the last second of work)
 #
@@ -42,7 +44,7 @@ RUN_OPTS=(
   --skip-name-resolve
   --skip-log-bin
   --max-allowed-packet=64M
-  --innodb-buffer-pool-size=256M
+  --innodb-buffer-pool-size="${LUMBARA_BUFFER_POOL:-256M}"
 )
 # A shop's server is durable: a committed sale is on disk before the program says it is saved,
 # and a page half-written at a power cut is repaired from the doublewrite buffer.
