@@ -2,6 +2,7 @@
 //
 //   lumbara-soak [--database bench_shop] [--seconds 600] [--tills 8] [--office 2] [--seed 1]
 //                [--kill-every S [--kills N] --server-data DIR [--server-start "COMMAND"]]
+//                [--servers host:port,host:port,...]
 //
 // Each till and each back-office workstation is a connection and a thread of its own, working
 // through the real document objects: the tills ring up sales (scans, units, line and sale
@@ -17,6 +18,10 @@
 // --server-start (default: scripts/dbserver.sh start with LUMBARA_DATA=DIR and LUMBARA_PORT
 // set). Every workstation then reconnects and goes on; a till keeps the sale it had open and
 // finds out whether a sale whose commit it never heard of was stored before it pays again.
+//
+// --servers runs it on a cluster: the workstations spread over the nodes, each listing them all
+// so that it goes on with the next when its node dies; with --kill-every, DIR is one node's data
+// folder and the command brings that node back (scripts/galera.sh start-node N).
 //
 // The server comes from LUMBARA_TEST_HOST/_PORT/_USER/_PASSWORD, the shop from --database or
 // LUMBARA_BENCH_DATABASE (made by lumbara-generate-shop). Documents made here stay in the shop.
@@ -85,6 +90,7 @@ struct Options {
     int maxKills = 0; // 0: as often as the time allows
     QString serverData;
     QString serverStart;
+    QStringList servers; // the nodes of a cluster, "host:port"; workstation i starts on node i mod n
     int hotGoods = 300;
 };
 
@@ -212,9 +218,22 @@ Ledger ledger;
 
 // ---- connections -------------------------------------------------------------------------------
 
-std::unique_ptr<TKvDB> connect() {
+// On a cluster (--servers) workstation i lists the nodes from node i mod n on, so that the
+// workstations spread over the nodes and each fails over to the next when its node dies; the
+// check's connection (index -1) reads what every node committed.
+std::unique_ptr<TKvDB> connect(int index = 0) {
     auto db = std::make_unique<TKvDB>();
-    db->Reconnect(shop.host, shop.port, shop.user, shop.password, shop.database);
+    QString host = shop.host;
+    if (!opt.servers.isEmpty()) {
+        const int n = int(opt.servers.size()), first = index < 0 ? 0 : index % n;
+        QStringList rotated;
+        for (int i = 0; i < n; ++i)
+            rotated << opt.servers[(first + i) % n];
+        host = rotated.join(QLatin1Char(','));
+    }
+    db->Reconnect(host, shop.port, shop.user, shop.password, shop.database);
+    if (!opt.servers.isEmpty() && index < 0)
+        db->Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
     return db;
 }
 
@@ -1704,12 +1723,12 @@ int run() {
     shop.user = env.value(QStringLiteral("LUMBARA_TEST_USER"));
     shop.password = env.value(QStringLiteral("LUMBARA_TEST_PASSWORD"));
     shop.database = opt.database;
-    if (shop.host.isEmpty() || shop.port == 0) {
+    if (opt.servers.isEmpty() && (shop.host.isEmpty() || shop.port == 0)) {
         std::fprintf(stderr, "lumbara-soak: set LUMBARA_TEST_HOST, LUMBARA_TEST_PORT, LUMBARA_TEST_USER and "
                              "LUMBARA_TEST_PASSWORD to the server of the shop.\n");
         return 2;
     }
-    std::unique_ptr<TKvDB> main = connect();
+    std::unique_ptr<TKvDB> main = connect(-1);
     buildKinds();
     readShop(*main);
     for (auto& k : kinds()) {
@@ -1737,7 +1756,7 @@ int run() {
     std::vector<std::unique_ptr<Till>> tills;
     std::vector<std::unique_ptr<Office>> offices;
     for (int i = 0; i < opt.tills; ++i) {
-        connections.push_back(connect());
+        connections.push_back(connect(i));
         auto t = std::make_unique<Till>();
         t->index = i;
         t->db = connections.back().get();
@@ -1750,7 +1769,7 @@ int run() {
         tills.push_back(std::move(t));
     }
     for (int i = 0; i < opt.office; ++i) {
-        connections.push_back(connect());
+        connections.push_back(connect(opt.tills + i));
         auto o = std::make_unique<Office>();
         o->index = i;
         o->db = connections.back().get();
@@ -1951,8 +1970,15 @@ int main(int argc, char** argv) {
     const QCommandLineOption maxKills(QStringLiteral("kills"),
                                       QStringLiteral("Kill the server at most N times (0: no limit)."),
                                       QStringLiteral("N"), QStringLiteral("0"));
-    parser.addOptions({database, seconds, tills, office, seed, killEvery, maxKills, serverData, serverStart});
+    const QCommandLineOption servers(
+        QStringLiteral("servers"),
+        QStringLiteral("The nodes of a cluster (host:port,...): the workstations spread over them and fail"
+                       " over between them; LUMBARA_TEST_HOST/PORT are then not used."),
+        QStringLiteral("list"));
+    parser.addOptions(
+        {database, seconds, tills, office, seed, killEvery, maxKills, serverData, serverStart, servers});
     parser.process(app);
+    opt.servers = parser.value(servers).split(QLatin1Char(','), Qt::SkipEmptyParts);
     opt.database = parser.value(database);
     opt.seconds = parser.value(seconds).toInt();
     opt.tills = parser.value(tills).toInt();

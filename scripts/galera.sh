@@ -84,14 +84,20 @@ client() {
   "$(find_bin mariadb mysql)" --no-defaults --protocol=socket --socket="$(socket "$n")" -uroot "$@"
 }
 
-# The node answers and has caught up with the cluster.
+# The node answers and has caught up with the cluster (a joiner of a busy cluster may need a few
+# minutes: it waits for the others to let it in, then copies their data).
 wait_synced() {
-  local n="$1" state i
-  for i in $(seq 1 240); do
+  local n="$1" pid="${2:-}" state i
+  for i in $(seq 1 600); do
     state="$(client "$n" -p"$PASSWORD" -N -e "SHOW STATUS LIKE 'wsrep_local_state_comment'" 2>/dev/null ||
              client "$n" -N -e "SHOW STATUS LIKE 'wsrep_local_state_comment'" 2>/dev/null || true)"
     case "$state" in *Synced*) return 0 ;; esac
-    if ! running_pid "$n" >/dev/null && [ $SECONDS -gt 10 ]; then break; fi
+    # The server writes its pid file only once it has joined: watch the process started.
+    if [ -n "$pid" ]; then
+      kill -0 "$pid" 2>/dev/null || break
+    elif ! running_pid "$n" >/dev/null && [ $SECONDS -gt 10 ]; then
+      break
+    fi
     sleep 0.5
   done
   echo "galera: node $n did not reach Synced; its log says:" >&2
@@ -142,7 +148,7 @@ start_node() {
   [ -n "$RUN_AS" ] && opts+=(--user="$RUN_AS")
   SECONDS=0
   setsid "$(find_bin mariadbd mysqld)" "${opts[@]}" "${bootstrap[@]}" </dev/null >/dev/null 2>&1 &
-  wait_synced "$n"
+  wait_synced "$n" "$!"
   if [ $fresh -eq 1 ]; then
     client "$n" -N -e "SELECT CONCAT('ALTER USER ', QUOTE(user), '@', QUOTE(host), ' IDENTIFIED BY ''$PASSWORD'';')
                       FROM mysql.user WHERE user = 'root' AND host IN ('localhost', '127.0.0.1', '::1')" | client "$n"
