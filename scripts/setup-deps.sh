@@ -18,8 +18,8 @@ PACKAGES=(
   zlib1g-dev
   # report templates, spreadsheets, parked sales
   libkainjow-mustache-dev libfreexl-dev libzip-dev libxlsxwriter-dev libsqlite3-dev
-  # tests, screenshots, benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps imagemagick
+  # tests, screenshots, benchmarks, the format check
+  clang-format libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth x11-apps imagemagick
   fonts-dejavu-core
   # the tests' PDF printer, and reading what it printed
   cups printer-driver-cups-pdf poppler-utils

@@ -688,9 +688,14 @@ QString FormatFloat(const QString& format, const Decimal& value) {
 }
 
 QString AppDir() {
-    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() + QLatin1Char('/') : QString();
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() + QLatin1Char('/')
+                                        : QString();
 }
 
-QString ReportDir() { return AppDir() + QStringLiteral("report/"); }
+QString ReportDir() {
+    return AppDir() + QStringLiteral("report/");
+}
 
-QString ImageDir() { return AppDir() + QStringLiteral("images/"); }
+QString ImageDir() {
+    return AppDir() + QStringLiteral("images/");
+}

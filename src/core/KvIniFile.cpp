@@ -6,7 +6,9 @@
 namespace {
 
 // Section and key names compare without regard to case, as on the platform the file comes from.
-QByteArray norm(const QByteArray& s) { return s.trimmed().toLower(); }
+QByteArray norm(const QByteArray& s) {
+    return s.trimmed().toLower();
+}
 
 // Only blanks and tabs are trimmed from values: the inverted password may contain any other byte.
 QByteArray trimBlanks(const QByteArray& s) {
@@ -108,7 +110,8 @@ void TKvIniFile::setValue(const QByteArray& section, const QByteArray& key, cons
         return;
     }
     // Keep blank lines that separate sections after the new entry.
-    while (last > 0 && !m_lines[last].isHeader && m_lines[last].key.isEmpty() && m_lines[last].text.trimmed().isEmpty())
+    while (last > 0 && !m_lines[last].isHeader && m_lines[last].key.isEmpty() &&
+           m_lines[last].text.trimmed().isEmpty())
         --last;
     m_lines.insert(last + 1, line);
 }

@@ -10,10 +10,18 @@ namespace {
 bool consoleHandler(TMsgKind kind, const QString& msg) {
     const char* prefix = "";
     switch (kind) {
-    case TMsgKind::Confirm: prefix = "Konfirmasi: "; break;
-    case TMsgKind::Info: prefix = ""; break;
-    case TMsgKind::Warning: prefix = "Peringatan: "; break;
-    case TMsgKind::Error: prefix = "Kesalahan: "; break;
+    case TMsgKind::Confirm:
+        prefix = "Konfirmasi: ";
+        break;
+    case TMsgKind::Info:
+        prefix = "";
+        break;
+    case TMsgKind::Warning:
+        prefix = "Peringatan: ";
+        break;
+    case TMsgKind::Error:
+        prefix = "Kesalahan: ";
+        break;
     }
     std::fprintf(stderr, "%s%s\n", prefix, msg.toLocal8Bit().constData());
     return false;
@@ -42,7 +50,9 @@ TMessageHandler SetMessageHandler(TMessageHandler newHandler) {
     return old;
 }
 
-bool Confirm(const QString& msg) { return show(TMsgKind::Confirm, msg); }
+bool Confirm(const QString& msg) {
+    return show(TMsgKind::Confirm, msg);
+}
 
 TQuestionHandler SetQuestionHandler(TQuestionHandler newHandler) {
     TQuestionHandler old = std::move(questionHandler());
@@ -73,7 +83,9 @@ void ShowError(const QString& msg, bool abort) {
         throw EAbort();
 }
 
-void RaiseError(const QString& msg) { throw EKvError(msg); }
+void RaiseError(const QString& msg) {
+    throw EKvError(msg);
+}
 
 TMessageRecorder::TMessageRecorder() {
     m_previous = SetMessageHandler([this](TMsgKind kind, const QString& msg) {

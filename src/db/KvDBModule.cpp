@@ -42,8 +42,9 @@ bool clusterNodeReady(MYSQL* m) {
     if (!firstValue(m, "SELECT @@global.wsrep_on", on) || on == "0" || on == "OFF")
         return true;
     QByteArray ready;
-    return firstValue(m, "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
-                         " WHERE VARIABLE_NAME = 'WSREP_READY'",
+    return firstValue(m,
+                      "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS"
+                      " WHERE VARIABLE_NAME = 'WSREP_READY'",
                       ready) &&
            ready == "ON";
 }

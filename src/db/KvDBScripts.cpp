@@ -15,7 +15,15 @@ QString resource(const QString& name) {
 
 } // namespace
 
-QString SchemaScript() { return resource(QStringLiteral("schema.sql")); }
-QString ProcedureScript() { return resource(QStringLiteral("procedures.sql")); }
-QString EmptyScript() { return resource(QStringLiteral("empty.sql")); }
-QString SampleScript() { return resource(QStringLiteral("sample.sql")); }
+QString SchemaScript() {
+    return resource(QStringLiteral("schema.sql"));
+}
+QString ProcedureScript() {
+    return resource(QStringLiteral("procedures.sql"));
+}
+QString EmptyScript() {
+    return resource(QStringLiteral("empty.sql"));
+}
+QString SampleScript() {
+    return resource(QStringLiteral("sample.sql"));
+}

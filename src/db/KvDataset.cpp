@@ -10,13 +10,17 @@ namespace {
 
 const QVariant kNull;
 
-bool isDecimal(const QVariant& v) { return v.metaType() == QMetaType::fromType<Decimal>(); }
+bool isDecimal(const QVariant& v) {
+    return v.metaType() == QMetaType::fromType<Decimal>();
+}
 
 QString backquoted(const QString& name) {
     return name.startsWith(QLatin1Char('`')) ? name : QLatin1Char('`') + name + QLatin1Char('`');
 }
 
-[[noreturn]] void dataError(const QString& msg) { throw EDatabaseError(0, msg); }
+[[noreturn]] void dataError(const QString& msg) {
+    throw EDatabaseError(0, msg);
+}
 
 Decimal toDecimal(const QVariant& v) {
     if (isDecimal(v))
@@ -182,8 +186,9 @@ QString SqlLiteral(const QVariant& v) {
     case QMetaType::QTime:
         return Quote(v.toTime().toString(QStringLiteral("HH:mm:ss")));
     case QMetaType::QByteArray:
-        return v.toByteArray().isEmpty() ? QStringLiteral("''")
-                                         : QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
+        return v.toByteArray().isEmpty()
+                   ? QStringLiteral("''")
+                   : QStringLiteral("0x") + QString::fromLatin1(v.toByteArray().toHex());
     default:
         return Quote(v.toString());
     }
@@ -191,8 +196,12 @@ QString SqlLiteral(const QVariant& v) {
 
 // ---------------------------------------------------------------------------------------
 
-const TKvFieldDef& TKvField::def() const { return m_ds->fieldDef(m_index); }
-QVariant TKvField::value() const { return m_ds->currentValue(m_index); }
+const TKvFieldDef& TKvField::def() const {
+    return m_ds->fieldDef(m_index);
+}
+QVariant TKvField::value() const {
+    return m_ds->currentValue(m_index);
+}
 bool TKvField::isNull() const {
     const QVariant v = value();
     return !v.isValid() || v.isNull();
@@ -209,18 +218,36 @@ QString TKvField::asString() const {
         return FormatDateOnly(QStringLiteral("yyyy-mm-dd"), v.toDate().startOfDay());
     return v.toString();
 }
-int TKvField::asInteger() const { return isNull() ? 0 : coerce(ftInteger, value()).toInt(); }
-qint64 TKvField::asLargeInt() const { return isNull() ? 0 : coerce(ftLargeint, value()).toLongLong(); }
-double TKvField::asFloat() const { return isNull() ? 0.0 : coerce(ftFloat, value()).toDouble(); }
-Decimal TKvField::asDecimal() const { return isNull() ? Decimal() : toDecimal(value()); }
-bool TKvField::asBoolean() const { return !isNull() && value().toBool(); }
+int TKvField::asInteger() const {
+    return isNull() ? 0 : coerce(ftInteger, value()).toInt();
+}
+qint64 TKvField::asLargeInt() const {
+    return isNull() ? 0 : coerce(ftLargeint, value()).toLongLong();
+}
+double TKvField::asFloat() const {
+    return isNull() ? 0.0 : coerce(ftFloat, value()).toDouble();
+}
+Decimal TKvField::asDecimal() const {
+    return isNull() ? Decimal() : toDecimal(value());
+}
+bool TKvField::asBoolean() const {
+    return !isNull() && value().toBool();
+}
 QDateTime TKvField::asDateTime() const {
     return isNull() ? QDateTime() : coerce(ftDateTime, value()).toDateTime();
 }
-QDate TKvField::asDate() const { return isNull() ? QDate() : coerce(ftDate, value()).toDate(); }
-QByteArray TKvField::asBytes() const { return isNull() ? QByteArray() : value().toByteArray(); }
-QString TKvField::displayText() const { return m_ds->displayText(m_index, value()); }
-void TKvField::setValue(const QVariant& v) { m_ds->setValue(m_index, v); }
+QDate TKvField::asDate() const {
+    return isNull() ? QDate() : coerce(ftDate, value()).toDate();
+}
+QByteArray TKvField::asBytes() const {
+    return isNull() ? QByteArray() : value().toByteArray();
+}
+QString TKvField::displayText() const {
+    return m_ds->displayText(m_index, value());
+}
+void TKvField::setValue(const QVariant& v) {
+    m_ds->setValue(m_index, v);
+}
 
 // ---------------------------------------------------------------------------------------
 
@@ -477,9 +504,11 @@ void TKvDataset::applySort() {
     std::vector<int> order(m_view.size());
     std::iota(order.begin(), order.end(), 0);
     if (m_sortDesc)
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(keys[size_t(b)], keys[size_t(a)]); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return less(keys[size_t(b)], keys[size_t(a)]); });
     else
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(keys[size_t(a)], keys[size_t(b)]); });
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return less(keys[size_t(a)], keys[size_t(b)]); });
     std::vector<int> view(m_view.size());
     for (size_t i = 0; i < order.size(); ++i)
         view[i] = m_view[size_t(order[i])];
@@ -590,7 +619,9 @@ const QVariant& TKvDataset::value(int row, int col) const {
     return m_records[size_t(m_view[size_t(row)])].values[size_t(col)];
 }
 
-QString TKvDataset::displayText(int row, int col) const { return displayText(col, value(row, col)); }
+QString TKvDataset::displayText(int row, int col) const {
+    return displayText(col, value(row, col));
+}
 
 QString TKvDataset::displayText(int col, const QVariant& v) const {
     if (!v.isValid() || v.isNull())
@@ -628,8 +659,12 @@ QString TKvDataset::displayText(int col, const QVariant& v) const {
     }
 }
 
-TKvRecord& TKvDataset::currentRecord() { return m_records[size_t(m_view[size_t(m_cur)])]; }
-const TKvRecord& TKvDataset::currentRecord() const { return m_records[size_t(m_view[size_t(m_cur)])]; }
+TKvRecord& TKvDataset::currentRecord() {
+    return m_records[size_t(m_view[size_t(m_cur)])];
+}
+const TKvRecord& TKvDataset::currentRecord() const {
+    return m_records[size_t(m_view[size_t(m_cur)])];
+}
 
 QVariant TKvDataset::currentValue(int col) const {
     if (col < 0 || col >= int(m_fields.size()))
@@ -663,7 +698,8 @@ TKvDataset::Bookmark TKvDataset::bookmark() const {
 
 namespace {
 int findRow(const std::vector<int>& view, const std::deque<TKvRecord>& records, quint64 generation,
-            const TKvDataset::Bookmark& b, const std::function<QVariantList(const std::vector<QVariant>&)>& keyOf) {
+            const TKvDataset::Bookmark& b,
+            const std::function<QVariantList(const std::vector<QVariant>&)>& keyOf) {
     if (b.generation == generation && b.record >= 0) {
         auto it = std::find(view.begin(), view.end(), b.record);
         if (it != view.end())
@@ -786,14 +822,17 @@ void TKvDataset::post() {
             QStringList whereFields, whereValues;
             for (const QString& k : keyFields()) {
                 const int i = fieldIndex(k);
-                whereFields << backquoted(m_fields[size_t(i)].originName.isEmpty() ? k : m_fields[size_t(i)].originName);
+                whereFields << backquoted(
+                    m_fields[size_t(i)].originName.isEmpty() ? k : m_fields[size_t(i)].originName);
                 whereValues << SqlLiteral(old.values[size_t(i)]);
             }
             if (whereFields.isEmpty())
-                dataError(QStringLiteral("Tabel %1 tidak memiliki kunci untuk menyimpan perubahan").arg(table));
+                dataError(
+                    QStringLiteral("Tabel %1 tidak memiliki kunci untuk menyimpan perubahan").arg(table));
             ExecUpdate(backquoted(table), fields, values, whereFields, whereValues, false, m_db);
             if (m_db->affectedRows() == 0)
-                dataError(QStringLiteral("Data tidak ditemukan lagi; mungkin sudah dihapus oleh pengguna lain"));
+                dataError(
+                    QStringLiteral("Data tidak ditemukan lagi; mungkin sudah dihapus oleh pengguna lain"));
         }
         TKvRecord& rec = currentRecord();
         rec.values = m_buffer;
@@ -857,7 +896,8 @@ void TKvDataset::deleteRecord() {
     const TKvRecord& rec = currentRecord();
     for (const QString& k : keyFields()) {
         const int i = fieldIndex(k);
-        whereFields << backquoted(m_fields[size_t(i)].originName.isEmpty() ? k : m_fields[size_t(i)].originName);
+        whereFields << backquoted(m_fields[size_t(i)].originName.isEmpty() ? k
+                                                                           : m_fields[size_t(i)].originName);
         whereValues << SqlLiteral(rec.values[size_t(i)]);
     }
     if (table.isEmpty() || whereFields.isEmpty())

@@ -215,9 +215,9 @@ public:
     bool controlsDisabled() const { return m_disabled > 0; }
 
 Q_SIGNALS:
-    void dataReset();                // rows, order or filter changed
-    void rowChanged(int row);        // one visible row's values changed
-    void currentChanged(int row);    // the current row moved
+    void dataReset();             // rows, order or filter changed
+    void rowChanged(int row);     // one visible row's values changed
+    void currentChanged(int row); // the current row moved
     void stateChanged(State state);
 
 private:

@@ -41,8 +41,9 @@ namespace {
 bool showBox(TMsgKind kind, const QString& msg) {
     QWidget* parent = QApplication::activeWindow();
     QMessageBox box(parent);
-    box.setWindowTitle(QApplication::applicationDisplayName().isEmpty() ? QStringLiteral("Lumbara POS")
-                                                                        : QApplication::applicationDisplayName());
+    box.setWindowTitle(QApplication::applicationDisplayName().isEmpty()
+                           ? QStringLiteral("Lumbara POS")
+                           : QApplication::applicationDisplayName());
     // Messages carry Windows line breaks; a label shows \r as a stray glyph on some fonts.
     QString text = msg;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -109,7 +110,8 @@ void RunCommand(const std::function<void()>& command) {
 }
 
 void ConnectCommand(QAction* action, QObject* context, std::function<void()> command) {
-    QObject::connect(action, &QAction::triggered, context, [command = std::move(command)] { RunCommand(command); });
+    QObject::connect(action, &QAction::triggered, context,
+                     [command = std::move(command)] { RunCommand(command); });
 }
 
 TKvApplication::TKvApplication(int& argc, char** argv) : QApplication(argc, argv) {}

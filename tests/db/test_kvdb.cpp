@@ -120,8 +120,9 @@ TEST_F(KvDB, OpenScalarDefaultsAndConversions) {
         int code;
         QVariant expected;
     };
-    const Case defaults[] = {{ftString, QString()}, {ftInteger, 0}, {ftLargeint, 0},   {ftBoolean, false},
-                             {ftFloat, 0},          {ftDateTime, 0}, {ftVariant, QVariant()}};
+    const Case defaults[] = {{ftString, QString()},  {ftInteger, 0}, {ftLargeint, 0},
+                             {ftBoolean, false},     {ftFloat, 0},   {ftDateTime, 0},
+                             {ftVariant, QVariant()}};
     for (const Case& c : defaults) {
         const QVariant v = db()->OpenScalar(none, c.code);
         EXPECT_EQ(v, c.expected) << "code " << c.code;
@@ -173,11 +174,12 @@ TEST_F(KvDB, QuotedTextIsStoredUnchangedAndRunsNoSecondStatement) {
     const QString evil = "O'Brien \\' ; DROP TABLE victim; -- \"x\" \\\\";
     ExecuteSQL("INSERT INTO quoted VALUES (1, " + Quote(evil) + ")");
     EXPECT_EQ(db()->OpenScalar("SELECT txt FROM quoted WHERE id = 1", ftString).toString(), evil);
-    EXPECT_EQ(db()->OpenScalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
-                               "AND table_name = 'victim'",
-                               ftInteger)
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        db()->OpenScalar("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = DATABASE() "
+                         "AND table_name = 'victim'",
+                         ftInteger)
+            .toInt(),
+        1);
     // Several statements in one text are refused as a whole.
     EXPECT_THROW(ExecuteSQL("INSERT INTO quoted VALUES (2, 'a'); DROP TABLE victim"), EDatabaseError);
     EXPECT_EQ(db()->OpenScalar("SELECT COUNT(*) FROM quoted", ftInteger).toInt(), 1);
@@ -325,9 +327,9 @@ TEST_F(KvDB, ServersListedTogetherAreTriedInTurn) {
     }
     // A wrong password is the same on every node: told at once.
     TKvDB wrong;
-    EXPECT_THROW(wrong.Reconnect(QStringLiteral("%1,%1").arg(live), 3306, a.user, QStringLiteral("salah"),
-                                 QString()),
-                 EDatabaseError);
+    EXPECT_THROW(
+        wrong.Reconnect(QStringLiteral("%1,%1").arg(live), 3306, a.user, QStringLiteral("salah"), QString()),
+        EDatabaseError);
 }
 
 TEST_F(KvDB, UnknownDatabaseIsReportedWithItsNumber) {
@@ -364,7 +366,8 @@ TEST_F(KvDB, KilledConnectionIsReopenedOnNextUse) {
     EXPECT_TRUE(db()->Connected());
     EXPECT_NE(db()->connectionId(), before);
     EXPECT_EQ(db()->OpenScalar("SELECT DATABASE()", ftString).toString(), databaseName());
-    EXPECT_TRUE(db()->OpenScalar("SELECT @@SESSION.sql_mode", ftString).toString().contains("NO_BACKSLASH_ESCAPES"));
+    EXPECT_TRUE(
+        db()->OpenScalar("SELECT @@SESSION.sql_mode", ftString).toString().contains("NO_BACKSLASH_ESCAPES"));
     EXPECT_EQ(connectedSignals, (QList<bool>{false, true}));
 }
 
@@ -408,13 +411,14 @@ TEST_F(KvDB, TransactionCommitsOrRollsBackAsAWhole) {
 }
 
 TEST_F(KvDB, StoredProcedureWithInAndOutParameters) {
-    db()->RunScript("DELIMITER $$\n"
-                    "CREATE PROCEDURE sp_test(IN a INT, IN b VARCHAR(10), OUT total INT, OUT label VARCHAR(20))\n"
-                    "BEGIN\n"
-                    "  SELECT a * 2 INTO total;\n"
-                    "  SET label = CONCAT(b, ';', a);\n"
-                    "END$$\n"
-                    "DELIMITER ;\n");
+    db()->RunScript(
+        "DELIMITER $$\n"
+        "CREATE PROCEDURE sp_test(IN a INT, IN b VARCHAR(10), OUT total INT, OUT label VARCHAR(20))\n"
+        "BEGIN\n"
+        "  SELECT a * 2 INTO total;\n"
+        "  SET label = CONCAT(b, ';', a);\n"
+        "END$$\n"
+        "DELIMITER ;\n");
     const QVariantList out = db()->CallProc("sp_test", {"21", Quote("x'y")}, 2);
     ASSERT_EQ(out.size(), 2);
     EXPECT_EQ(out[0].toInt(), 42);

@@ -28,7 +28,6 @@ int counter(TKvDB* db, int idnomor) {
 
 class Numbering : public ShopDbTest {
 protected:
-
     // Every test starts from the numbering rows of a new database, all counters at 0.
     void SetUp() override {
         ShopDbTest::SetUp();

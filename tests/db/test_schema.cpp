@@ -334,13 +334,14 @@ TEST_F(CreatedSchema, MatchesTheListing) {
 // A Galera cluster replicates a table without a primary key row by row over a full scan, and
 // refuses some statements on it: every table has one.
 TEST_F(CreatedSchema, EveryTableHasAPrimaryKey) {
-    EXPECT_EQ(db()->OpenScalar(QStringLiteral(
-                                   "SELECT COALESCE(GROUP_CONCAT(t.TABLE_NAME), '') FROM information_schema.TABLES t"
-                                   " WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE'"
-                                   " AND NOT EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS c"
-                                   " WHERE c.TABLE_SCHEMA = t.TABLE_SCHEMA AND c.TABLE_NAME = t.TABLE_NAME"
-                                   " AND c.CONSTRAINT_TYPE = 'PRIMARY KEY')"),
-                               ftString)
+    EXPECT_EQ(db()->OpenScalar(
+                      QStringLiteral(
+                          "SELECT COALESCE(GROUP_CONCAT(t.TABLE_NAME), '') FROM information_schema.TABLES t"
+                          " WHERE t.TABLE_SCHEMA = DATABASE() AND t.TABLE_TYPE = 'BASE TABLE'"
+                          " AND NOT EXISTS (SELECT 1 FROM information_schema.TABLE_CONSTRAINTS c"
+                          " WHERE c.TABLE_SCHEMA = t.TABLE_SCHEMA AND c.TABLE_NAME = t.TABLE_NAME"
+                          " AND c.CONSTRAINT_TYPE = 'PRIMARY KEY')"),
+                      ftString)
                   .toString(),
               QString());
 }

@@ -19,7 +19,6 @@ QString num(const QString& column) {
 
 class StockCard : public ShopDbTest {
 protected:
-
     // Empty documents and card; three units (a box is 12 pieces of SABUN), three
     // warehouses and three goods, none with a cost price.
     void SetUp() override {
@@ -144,8 +143,9 @@ TEST_F(StockCard, SaleInBoxesPostsPiecesAtThePiecePrice) {
         " ('JB01', 1, 'B0000001', 1, 2, 10000), ('JB01', 2, 'B0000001', 1, 1, 1000);");
     db()->CallProc("sp_kartu_stok_jual", {"'JB01'"});
 
-    EXPECT_EQ(card("kodetransaksi = 'JB01'"), (QStringList{"1/2 JB01 k1 in 0@0 out 12@833.3333 saldo 14999.9994",
-                                                           "1/3 JB01 k1 in 0@0 out 1@1000 saldo 29000"}));
+    EXPECT_EQ(card("kodetransaksi = 'JB01'"),
+              (QStringList{"1/2 JB01 k1 in 0@0 out 12@833.3333 saldo 14999.9994",
+                           "1/3 JB01 k1 in 0@0 out 1@1000 saldo 29000"}));
 }
 
 // A sale of free lines only has a subtotal of 0: the header's amount discount then has no

@@ -219,10 +219,11 @@ TEST_F(GaleraCluster, ATillGoesOnOnTheNextNodeWhenItsNodeDies) {
     ASSERT_TRUE(galera(QStringLiteral("start-node"), QStringLiteral("1")));
     auto back = node(1);
     back->Execute(QStringLiteral("SET SESSION wsrep_sync_wait = 1"));
-    EXPECT_EQ(back->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM jualdetail WHERE nonota = ") + Quote(number),
-                               ftInteger)
-                  .toInt(),
-              2);
+    EXPECT_EQ(
+        back->OpenScalar(QStringLiteral("SELECT COUNT(*) FROM jualdetail WHERE nonota = ") + Quote(number),
+                         ftInteger)
+            .toInt(),
+        2);
     EXPECT_EQ(StockBalanceMismatches(back.get()), 0);
 }
 

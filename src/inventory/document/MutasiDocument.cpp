@@ -78,12 +78,12 @@ void TMutasiDocument::New(const QDateTime& now) {
 
 void TMutasiDocument::Load(const QString& nomutasistok) {
     const auto h = OpenOn(m_db, QStringLiteral("SELECT m.*, k.nama karyawan, ga.asalgudang gudangasal,"
-                                                " gt.asalgudang gudangtujuan FROM mutasistok m"
-                                                " LEFT JOIN karyawan k ON k.idkaryawan = m.idkaryawan"
-                                                " LEFT JOIN gudang ga ON ga.idgudang = m.idgudang_asal"
-                                                " LEFT JOIN gudang gt ON gt.idgudang = m.idgudang_tujuan"
-                                                " WHERE m.nomutasistok = ") +
-                                     Quote(nomutasistok));
+                                               " gt.asalgudang gudangtujuan FROM mutasistok m"
+                                               " LEFT JOIN karyawan k ON k.idkaryawan = m.idkaryawan"
+                                               " LEFT JOIN gudang ga ON ga.idgudang = m.idgudang_asal"
+                                               " LEFT JOIN gudang gt ON gt.idgudang = m.idgudang_tujuan"
+                                               " WHERE m.nomutasistok = ") +
+                                    Quote(nomutasistok));
     exec(QStringLiteral("DELETE FROM mutasistok_detailtemp"));
     if (h->isEmpty()) {
         reloadLines();
@@ -194,7 +194,7 @@ QString TMutasiDocument::OfferedGoods(const QString& kode) const {
         return {};
     const auto ds =
         OpenOn(m_db, QStringLiteral("select kodebarang from (%1) pick where pick.kode = %2 limit 1")
-                          .arg(CariBarangSQL(GoodsSearchSuffix()), Quote(kode.trimmed())));
+                         .arg(CariBarangSQL(GoodsSearchSuffix()), Quote(kode.trimmed())));
     return ds->isEmpty() ? QString() : ds->field(0).asString();
 }
 
@@ -223,7 +223,7 @@ void TMutasiDocument::SetGoods(const QString& replacing, const QString& kodebara
             others << l.kodebarang;
     const auto ds =
         OpenOn(m_db, QStringLiteral("select * from (%1) pick where pick.kodebarang = %2")
-                          .arg(CariBarangSQL(TransferPickSQL(m_idasal, others)), Quote(kodebarang)));
+                         .arg(CariBarangSQL(TransferPickSQL(m_idasal, others)), Quote(kodebarang)));
     if (ds->isEmpty())
         throw EKvError(QStringLiteral("Barang %1 tidak ada stoknya di gudang %2 atau sudah ada di detail")
                            .arg(kodebarang, m_asal));
