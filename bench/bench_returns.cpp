@@ -221,7 +221,7 @@ void BM_RegisterMonthPenukaranSupplier(benchmark::State& state) {
 
 // The history the benchmarks read: unposted documents numbered "BRJ", "BRB", "BPP" and "BPS",
 // one line each (the source's first line, one unit).
-void seedHistory(TKvDB& db) {
+void fillHistory(TKvDB& db) {
     const QString from = QuotedDate(QStringLiteral("yyyy-mm-dd"), shop.month.to.addDays(-364));
     const QString skipSale = Quote(shop.sale), skipPurchase = Quote(shop.purchase);
     db.RunScript(
@@ -331,7 +331,7 @@ int main(int argc, char** argv) {
             const QDate last =
                 db.OpenScalar(QStringLiteral("SELECT DATE(MAX(tanggal)) FROM jual"), ftDate).toDate();
             shop.month = {last.addDays(-30), last};
-            seedHistory(db);
+            fillHistory(db);
             benchmark::AddCustomContext("database", shop.database.toStdString());
             benchmark::AddCustomContext("sale", shop.sale.toStdString());
             benchmark::AddCustomContext("purchase", shop.purchase.toStdString());

@@ -1,6 +1,6 @@
 // A busy shop for a set time, then a check that everything it did adds up.
 //
-//   lumbara-soak [--database bench_shop] [--seconds 600] [--tills 8] [--office 2] [--seed 1]
+//   lumbara-soak [--database bench_shop] [--seconds 600] [--tills 8] [--office 2] [--run 1]
 //                [--kill-every S [--kills N] --server-data DIR [--server-start "COMMAND"]]
 //                [--servers host:port,host:port,...]
 //
@@ -85,7 +85,7 @@ struct Options {
     int seconds = 600;
     int tills = 8;
     int office = 2;
-    unsigned seed = 1;
+    unsigned run = 1; // which random run: the same number repeats the same choices
     int killEvery = 0;
     int maxKills = 0; // 0: as often as the time allows
     QString serverData;
@@ -1240,7 +1240,7 @@ bool startServer() {
 }
 
 void killer(qint64 deadline) {
-    std::mt19937 random(opt.seed * 7919u);
+    std::mt19937 random(opt.run * 7919u);
     while (!stopping && (opt.maxKills == 0 || kills < opt.maxKills)) {
         const qint64 wait =
             opt.killEvery * 1000LL / 2 + std::uniform_int_distribution<int>(0, opt.killEvery * 1000)(random);
@@ -1760,7 +1760,7 @@ int run() {
         auto t = std::make_unique<Till>();
         t->index = i;
         t->db = connections.back().get();
-        t->random.seed(opt.seed * 1000u + unsigned(i));
+        t->random = std::mt19937(opt.run * 1000u + unsigned(i));
         t->sale = std::make_unique<TPosSale>(t->db);
         t->sale->SetUser(shop.iduser);
         t->sale->SetKaryawan(shop.idkaryawan);
@@ -1773,7 +1773,7 @@ int run() {
         auto o = std::make_unique<Office>();
         o->index = i;
         o->db = connections.back().get();
-        o->random.seed(opt.seed * 2000u + unsigned(i));
+        o->random = std::mt19937(opt.run * 2000u + unsigned(i));
         offices.push_back(std::move(o));
     }
 
@@ -1955,8 +1955,9 @@ int main(int argc, char** argv) {
                                    QStringLiteral("8"));
     const QCommandLineOption office(QStringLiteral("office"), QStringLiteral("Back-office workstations (2)."),
                                     QStringLiteral("n"), QStringLiteral("2"));
-    const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Random seed (1)."),
-                                  QStringLiteral("n"), QStringLiteral("1"));
+    const QCommandLineOption runOption(QStringLiteral("run"),
+                                       QStringLiteral("Which random run (1): the same number repeats it."),
+                                       QStringLiteral("n"), QStringLiteral("1"));
     const QCommandLineOption killEvery(QStringLiteral("kill-every"),
                                        QStringLiteral("Kill the server about every S seconds during saves."),
                                        QStringLiteral("S"), QStringLiteral("0"));
@@ -1976,14 +1977,14 @@ int main(int argc, char** argv) {
                        " over between them; LUMBARA_TEST_HOST/PORT are then not used."),
         QStringLiteral("list"));
     parser.addOptions(
-        {database, seconds, tills, office, seed, killEvery, maxKills, serverData, serverStart, servers});
+        {database, seconds, tills, office, runOption, killEvery, maxKills, serverData, serverStart, servers});
     parser.process(app);
     opt.servers = parser.value(servers).split(QLatin1Char(','), Qt::SkipEmptyParts);
     opt.database = parser.value(database);
     opt.seconds = parser.value(seconds).toInt();
     opt.tills = parser.value(tills).toInt();
     opt.office = parser.value(office).toInt();
-    opt.seed = parser.value(seed).toUInt();
+    opt.run = parser.value(runOption).toUInt();
     opt.killEvery = parser.value(killEvery).toInt();
     opt.maxKills = parser.value(maxKills).toInt();
     opt.serverData = parser.value(serverData);
