@@ -9,6 +9,7 @@
 #include "KvDBLifecycle.h"
 #include "KvDBModule.h"
 #include "KvFunctions.h"
+#include "KvIds.h"
 #include "KvMessages.h"
 #include "KvRibbon.h"
 #include "KvServerText.h"
@@ -477,13 +478,13 @@ void TfrmMenuUtama::SetLoggedIn(bool loggedIn) {
     const TUser& user = CurrentUser();
     setStatusText(4, QStringLiteral("Login : ") + user.nama);
     // The company profile comes first; a cashier lands on the till; then what is due.
-    if (HasRight(3, haStatus) && m_companyName().trimmed().isEmpty())
-        menuAction(3)->trigger();
-    if (HasRight(20, haStatus) && CurrentUser().idlevel == 2)
-        menuAction(20)->trigger();
-    if (HasRight(29, haStatus) && m_reminderAtLogin)
+    if (HasRight(KvMenu::PengaturanProgram, haStatus) && m_companyName().trimmed().isEmpty())
+        menuAction(KvMenu::PengaturanProgram)->trigger();
+    if (HasRight(KvMenu::PenjualanPOS, haStatus) && CurrentUser().idlevel == KvLevel::Kasir)
+        menuAction(KvMenu::PenjualanPOS)->trigger();
+    if (HasRight(KvMenu::Reminder, haStatus) && m_reminderAtLogin)
         RunCommand(m_reminderAtLogin);
-    if (CurrentUser().idlevel == 1 && m_backupReminderAtLogin)
+    if (CurrentUser().idlevel == KvLevel::Administrator && m_backupReminderAtLogin)
         RunCommand(m_backupReminderAtLogin);
 }
 

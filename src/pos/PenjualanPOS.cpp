@@ -11,6 +11,7 @@
 #include "KvDBModule.h"
 #include "KvExceptions.h"
 #include "KvFunctions.h"
+#include "KvIds.h"
 #include "KvLineGrid.h"
 #include "KvMessages.h"
 #include "KvNumberEdit.h"
@@ -656,7 +657,7 @@ void TfrmPenjualanPOS::keyPressEvent(QKeyEvent* event) {
         run(&TfrmPenjualanPOS::Bayar);
         return;
     case Qt::Key_F12:
-        if (designer && CurrentUser().idlevel != 2)
+        if (designer && CurrentUser().idlevel != KvLevel::Kasir)
             RunCommand([] {
                 const TDataJual picked = PickJual();
                 if (!picked.isNull())
