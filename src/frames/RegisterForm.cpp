@@ -430,6 +430,38 @@ void TfrmDataDtlOpt::ReportDeleteError(const std::exception& e) {
     ReportException(qryDaftar, e);
 }
 
+void TfrmDataDtlOpt::ReportDocumentDeleteError(const std::exception& e, bool asWarning,
+                                               const QString& lineBreak) {
+    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
+    if (db && db->errorCode() == 1451) {
+        ShowWarning(QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
+        return;
+    }
+    if (db && db->errorCode() != 0) {
+        const QString text = QStringLiteral("Terjadi kesalahan%1%2%1Error Code : %3")
+                                 .arg(lineBreak, db->message())
+                                 .arg(db->errorCode());
+        if (asWarning)
+            ShowWarning(text);
+        else
+            ShowError(text);
+        return;
+    }
+    TfrmDataDtlOpt::ReportDeleteError(e);
+}
+
+void TfrmDataDtlOpt::PrintCurrentNote(NDokumen kind, int mode, const QString& lineBreak) {
+    const QString key = currentKey();
+    if (key.isEmpty())
+        throw EAbort();
+    try {
+        PrintNota(kind, key, mode);
+    } catch (const EKvError& e) {
+        ShowWarning(QStringLiteral("Tidak bisa mencetak nota") + lineBreak +
+                    QStringLiteral("Pesan kesalahan : ") + e.message());
+    }
+}
+
 bool TfrmDataDtlOpt::DeleteDocument(const std::function<void()>& statements) {
     if (!qryDaftar->active() || qryDaftar->isEmpty())
         return false;

@@ -3,6 +3,7 @@
 #include "DataDtlForm.h"
 #include "KvDocument.h"
 #include "KvPeriod.h"
+#include "TypeUnit.h"
 
 #include <exception>
 #include <functional>
@@ -134,6 +135,13 @@ protected:
     virtual void DeleteStatements();
     // How a failed delete is told; ReportException by default.
     virtual void ReportDeleteError(const std::exception& e);
+    // As the document registers tell a failed delete: a document others refer to is "in use",
+    // another server error comes with its text and code (an error box, or a warning with line
+    // breaks crlf), anything else as ReportDeleteError's default.
+    void ReportDocumentDeleteError(const std::exception& e, bool asWarning = false,
+                                   const QString& lineBreak = QStringLiteral("\n"));
+    // The current document's note of kind (PrintNota's mode); a failure is told as a warning.
+    void PrintCurrentNote(NDokumen kind, int mode, const QString& lineBreak = QStringLiteral("\n"));
     // A kind's own statements inside the posting or un-posting transaction, after the guard.
     virtual void PostExtra(const QString&) {}
     virtual void UnpostExtra(const QString&) {}

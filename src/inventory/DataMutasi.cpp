@@ -157,17 +157,7 @@ void TfrmDataMutasiBarang::DeleteStatements() {
 }
 
 void TfrmDataMutasiBarang::ReportDeleteError(const std::exception& e) {
-    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-    if (db && db->errorCode() == 1451) {
-        ShowWarning(QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
-        return;
-    }
-    if (db && db->errorCode() != 0) {
-        ShowError(
-            QStringLiteral("Terjadi kesalahan\n%1\nError Code : %2").arg(db->message()).arg(db->errorCode()));
-        return;
-    }
-    TfrmDataDtlOpt::ReportDeleteError(e);
+    ReportDocumentDeleteError(e);
 }
 
 void TfrmDataMutasiBarang::PostingExecute() {
@@ -178,14 +168,7 @@ void TfrmDataMutasiBarang::PostingExecute() {
 }
 
 void TfrmDataMutasiBarang::printNote(int mode) {
-    const QString key = currentKey();
-    if (key.isEmpty())
-        throw EAbort();
-    try {
-        PrintNota(dokMutasi, key, mode);
-    } catch (const EKvError& e) {
-        ShowWarning(QStringLiteral("Tidak bisa mencetak nota\nPesan kesalahan : ") + e.message());
-    }
+    PrintCurrentNote(dokMutasi, mode);
 }
 
 void TfrmDataMutasiBarang::ReprintExecute() {

@@ -228,17 +228,7 @@ void TfrmDataPenyesuaianStok::DeleteStatements() {
 }
 
 void TfrmDataPenyesuaianStok::ReportDeleteError(const std::exception& e) {
-    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-    if (db && db->errorCode() == 1451) {
-        ShowWarning(QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
-        return;
-    }
-    if (db && db->errorCode() != 0) {
-        ShowError(
-            QStringLiteral("Terjadi kesalahan\n%1\nError Code : %2").arg(db->message()).arg(db->errorCode()));
-        return;
-    }
-    TfrmDataDtlOpt::ReportDeleteError(e);
+    ReportDocumentDeleteError(e);
 }
 
 void TfrmDataPenyesuaianStok::PostingExecute() {
@@ -249,14 +239,7 @@ void TfrmDataPenyesuaianStok::PostingExecute() {
 }
 
 void TfrmDataPenyesuaianStok::printNote(int mode) {
-    const QString key = currentKey();
-    if (key.isEmpty())
-        throw EAbort();
-    try {
-        PrintNota(dokPenyesuaian, key, mode);
-    } catch (const EKvError& e) {
-        ShowWarning(QStringLiteral("Tidak bisa mencetak nota\nPesan kesalahan : ") + e.message());
-    }
+    PrintCurrentNote(dokPenyesuaian, mode);
 }
 
 void TfrmDataPenyesuaianStok::ReprintExecute() {

@@ -198,18 +198,7 @@ void TfrmDataPembayaran::DeleteStatements() {
 }
 
 void TfrmDataPembayaran::ReportDeleteError(const std::exception& e) {
-    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-    if (db && db->errorCode() == 1451) {
-        ShowWarning(QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
-        return;
-    }
-    if (db && db->errorCode() != 0) {
-        ShowWarning(QStringLiteral("Terjadi kesalahan\r\n%1\r\nError Code : %2")
-                        .arg(db->message())
-                        .arg(db->errorCode()));
-        return;
-    }
-    TfrmDataDtlOpt::ReportDeleteError(e);
+    ReportDocumentDeleteError(e, true, QStringLiteral("\r\n"));
 }
 
 void TfrmDataPembayaran::PostingExecute() {
@@ -220,14 +209,7 @@ void TfrmDataPembayaran::PostingExecute() {
 }
 
 void TfrmDataPembayaran::printNote(int mode) {
-    const QString key = currentKey();
-    if (key.isEmpty())
-        throw EAbort();
-    try {
-        PrintNota(NDokumen(m_side.noteKind), key, mode);
-    } catch (const EKvError& e) {
-        ShowWarning(QStringLiteral("Tidak bisa mencetak nota\r\nPesan kesalahan : ") + e.message());
-    }
+    PrintCurrentNote(NDokumen(m_side.noteKind), mode, QStringLiteral("\r\n"));
 }
 
 void TfrmDataPembayaran::ReprintExecute() {

@@ -503,14 +503,7 @@ void TfrmDataBeli::ReturExecute() {
 }
 
 void TfrmDataBeli::printNote(int mode) {
-    const QString key = currentKey();
-    if (key.isEmpty())
-        throw EAbort();
-    try {
-        PrintNota(dokBeli, key, mode);
-    } catch (const EKvError& e) {
-        ShowWarning(QStringLiteral("Tidak bisa mencetak nota\r\nPesan kesalahan : ") + e.message());
-    }
+    PrintCurrentNote(dokBeli, mode, QStringLiteral("\r\n"));
 }
 
 void TfrmDataBeli::ReprintExecute() {

@@ -480,17 +480,7 @@ void TfrmDataPenukaran::PostExtra(const QString& key) {
 }
 
 void TfrmDataPenukaran::ReportDeleteError(const std::exception& e) {
-    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-    if (db && db->errorCode() == 1451) {
-        ShowWarning(QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
-        return;
-    }
-    if (db && db->errorCode() != 0) {
-        ShowError(
-            QStringLiteral("Terjadi kesalahan\n%1\nError Code : %2").arg(db->message()).arg(db->errorCode()));
-        return;
-    }
-    TfrmDataDtlOpt::ReportDeleteError(e);
+    ReportDocumentDeleteError(e);
 }
 
 void TfrmDataPenukaran::PostingExecute() {
@@ -501,14 +491,7 @@ void TfrmDataPenukaran::PostingExecute() {
 }
 
 void TfrmDataPenukaran::printNote(int mode) {
-    const QString key = currentKey();
-    if (key.isEmpty())
-        throw EAbort();
-    try {
-        PrintNota(m_kind.nota, key, mode);
-    } catch (const EKvError& e) {
-        ShowWarning(QStringLiteral("Tidak bisa mencetak nota\nPesan kesalahan : ") + e.message());
-    }
+    PrintCurrentNote(m_kind.nota, mode);
 }
 
 void TfrmDataPenukaran::ReprintExecute() {

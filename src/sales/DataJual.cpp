@@ -515,17 +515,7 @@ void TfrmDataJual::DeleteStatements() {
 }
 
 void TfrmDataJual::ReportDeleteError(const std::exception& e) {
-    const auto* db = dynamic_cast<const EDatabaseError*>(&e);
-    if (db && db->errorCode() == 1451) {
-        ShowWarning(QStringLiteral("Data sudah digunakan, jadi tidak bisa dihapus"));
-        return;
-    }
-    if (db && db->errorCode() != 0) {
-        ShowError(
-            QStringLiteral("Terjadi kesalahan\n%1\nError Code : %2").arg(db->message()).arg(db->errorCode()));
-        return;
-    }
-    TfrmDataDtlOpt::ReportDeleteError(e);
+    ReportDocumentDeleteError(e);
 }
 
 void TfrmDataJual::PostingExecute() {
