@@ -451,8 +451,11 @@ void TfrmMenuUtama::UpdateClock() {
     setStatusText(0, db && db->Connected() ? QStringLiteral("Terhubung") : QStringLiteral("Terputus"));
     // The otherwise empty panel names the server when there are several to fail over between.
     const QString server = ClusterServerText(db);
-    setStatusText(3, server);
-    m_panels[3]->setVisible(!server.isEmpty());
+    if (server != statusText(3)) {
+        m_panels[3]->setWidths(0, server); // the panel has no width of its own
+        setStatusText(3, server);
+        m_panels[3]->setVisible(!server.isEmpty());
+    }
 }
 
 void TfrmMenuUtama::SetLoggedIn(bool loggedIn) {
