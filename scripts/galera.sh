@@ -5,7 +5,7 @@
 #   LUMBARA_GALERA_DATA  folder holding node1, node2, node3 (default: var/galera under the project)
 #   LUMBARA_GALERA_PORT  base of the client ports: node N listens on base+N (default 9500: 9501-9503)
 #   LUMBARA_GALERA_GROUP base of the group ports: node N on base+N (default 4600: 4601-4603);
-#                        state transfers use base+100+N and base+200+N
+#                        state transfers use base+100+N (+10, +20 on a retry) and base+200+N
 #
 # Every node has user "root" with password "tulip27", like the bundled server. The first node
 # starts a new cluster when no node is running; the others join it and copy its data (rsync).
@@ -101,7 +101,9 @@ wait_synced() {
     sleep 0.5
   done
   echo "galera: node $n did not reach Synced; its log says:" >&2
-  tail -n 30 "$(data "$n")/mariadbd.err" >&2 || true
+  # The state transfer's own messages tell why a joiner gave up; the last lines only say it did.
+  grep -E '\[ERROR\]|WSREP_SST|\[Warning\] WSREP' "$(data "$n")/mariadbd.err" 2>/dev/null | tail -n 40 |
+    cut -c1-300 >&2 || true
   return 1
 }
 
@@ -143,12 +145,27 @@ start_node() {
     --wsrep-cluster-address="$(cluster_address)" --wsrep-node-name="node$n"
     --wsrep-node-address="127.0.0.1:$((GROUP_BASE + n))"
     --wsrep-provider-options="gmcast.listen_addr=tcp://127.0.0.1:$((GROUP_BASE + n));ist.recv_addr=127.0.0.1:$((GROUP_BASE + 200 + n))"
-    --wsrep-sst-method=rsync --wsrep-sst-receive-address="127.0.0.1:$((GROUP_BASE + 100 + n))"
+    --wsrep-sst-method=rsync
   )
   [ -n "$RUN_AS" ] && opts+=(--user="$RUN_AS")
-  SECONDS=0
-  setsid "$(find_bin mariadbd mysqld)" "${opts[@]}" "${bootstrap[@]}" </dev/null >/dev/null 2>&1 &
-  wait_synced "$n" "$!"
+  # A joiner whose state transfer fails aborts ("restart required"), for instance when another
+  # program holds the transfer's port; it is given three tries, each on another port.
+  local attempt tries=1 started=0
+  [ ${#bootstrap[@]} -eq 0 ] && tries=3
+  for attempt in $(seq 1 $tries); do
+    SECONDS=0
+    local sst="--wsrep-sst-receive-address=127.0.0.1:$((GROUP_BASE + 100 + n + 10 * (attempt - 1)))"
+    setsid "$(find_bin mariadbd mysqld)" "${opts[@]}" "$sst" "${bootstrap[@]}" </dev/null >/dev/null 2>&1 &
+    local launched=$!
+    if wait_synced "$n" "$launched"; then
+      started=1
+      break
+    fi
+    kill -9 "$launched" 2>/dev/null || true
+    wait "$launched" 2>/dev/null || true
+    [ "$attempt" -lt "$tries" ] && { echo "galera: node $n: starting it again" >&2; sleep 2; }
+  done
+  [ $started -eq 1 ] || exit 1
   if [ $fresh -eq 1 ]; then
     client "$n" -N -e "SELECT CONCAT('ALTER USER ', QUOTE(user), '@', QUOTE(host), ' IDENTIFIED BY ''$PASSWORD'';')
                       FROM mysql.user WHERE user = 'root' AND host IN ('localhost', '127.0.0.1', '::1')" | client "$n"

@@ -29,10 +29,12 @@ class GaleraCluster : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_dir = std::make_unique<QTemporaryDir>();
-        // Client ports base+1..3, group ports gbase+1..3 and the transfer ports above them.
+        // Client ports base+1..3, group ports gbase+1..3 and the transfer ports above them: below
+        // the range handed out for outgoing connections (32768 and up) and the other test
+        // servers' ports (20000 and up), where a transfer's port could already be taken.
         const int offset = int(QRandomGenerator::global()->bounded(200)) * 10;
-        s_portBase = 31000 + offset;
-        s_groupBase = 41000 + offset;
+        s_portBase = 10000 + offset;
+        s_groupBase = 12100 + offset;
         s_started = galera(QStringLiteral("start"));
         if (s_started) {
             // Made on the first node; the others receive it.
