@@ -7,7 +7,7 @@ PACKAGES=(
   # build
   g++ cmake ninja-build pkg-config
   # user interface, printing
-  qt6-base-dev qt6-base-dev-tools libqt6svg6-dev libqt6sql6-sqlite qt6-qpa-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6sql6-sqlite qt6-qpa-plugins
   libgl-dev
   # database client and the bundled server with its command-line clients (backup and restore
   # run mariadb-dump and mariadb, from mariadb-client)
