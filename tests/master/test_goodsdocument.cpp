@@ -93,7 +93,6 @@ TEST_F(GoodsDocumentTest, ANewGoodsIsNumberedAndWrittenFromItsWorkingTables) {
     doc.SetTierPrice(1, QVariant::fromValue(Decimal(120)));
     doc.SetTierPrice(2, QStringLiteral("11.5"));
     doc.SetTierUnit(2, 1, QStringLiteral("Pcs"));
-    doc.SetTierPrice(3, QStringLiteral("9"));       // no unit
     doc.SetTierUnit(4, 1, QStringLiteral("Pcs"));   // price 0 with the unit ...
     doc.SetTierPrice(4, QVariant());                // ... then erased
     doc.SetTierUnit(5, 3, QStringLiteral("Lusin")); // a unit alone is priced 0
@@ -130,12 +129,12 @@ TEST_F(GoodsDocumentTest, ANewGoodsIsNumberedAndWrittenFromItsWorkingTables) {
 TEST_F(GoodsDocumentTest, TheListPricesTierOnePerBaseUnit) {
     struct Case {
         const char* kode;
-        int unit;          // 0: none
-        const char* price; // nullptr: none
-        const char* listed;
+        int unit;           // 0: none
+        const char* price;  // nullptr: none
+        const char* listed; // nullptr: the save refuses it
     };
     const Case cases[] = {
-        {"BASE", 1, "2500", "2500|0"},  {"BOX", 2, "120", "10|0"},   {"NOUNIT", 0, "5000", "0|0"},
+        {"BASE", 1, "2500", "2500|0"},  {"BOX", 2, "120", "10|0"},   {"NOUNIT", 0, "5000", nullptr},
         {"NOPRICE", 1, nullptr, "0|0"}, {"NOCONV", 3, "600", "0|0"},
     };
     for (const Case& c : cases) {
@@ -150,6 +149,10 @@ TEST_F(GoodsDocumentTest, TheListPricesTierOnePerBaseUnit) {
         if (c.unit)
             doc.SetTierUnit(1, c.unit, QStringLiteral("x"));
         doc.SetTierPrice(1, c.price ? QVariant(QString::fromLatin1(c.price)) : QVariant());
+        if (!c.listed) {
+            EXPECT_THROW(doc.Save(UserId), EKvError);
+            continue;
+        }
         doc.Save(UserId);
         EXPECT_EQ(listed(QString::fromLatin1(c.kode)), QString::fromLatin1(c.listed));
     }
@@ -343,8 +346,9 @@ TEST_F(GoodsDocumentTest, RequiredFieldsAreCheckedInOrder) {
               QStringLiteral("0"));
 }
 
-// Prices below 0 and further units worth 0 or less are refused where they are entered and again
-// by the save (a working table or a cost price filled some other way), writing nothing.
+// Prices below 0, a price without its unit and further units worth 0 or less are refused where
+// they are entered and again by the save (a working table or a cost price filled some other way),
+// writing nothing.
 TEST_F(GoodsDocumentTest, PricesBelowZeroAndEmptyUnitsAreRefused) {
     TGoodsDocument doc(db());
     doc.New();
@@ -390,6 +394,9 @@ TEST_F(GoodsDocumentTest, PricesBelowZeroAndEmptyUnitsAreRefused) {
          TGoodsDocument::NegativePriceMessage()},
         {"unit of 0", "UPDATE barang_satuantemp SET jumlahasli = 0", "",
          TGoodsDocument::UnitQuantityMessage()},
+        // Stored without its unit it would vanish, and the till would sell at 0.
+        {"tier price without a unit", "UPDATE barang_hargatemp SET hargajual = 9000 WHERE idharga = 2", "",
+         TGoodsDocument::PriceWithoutUnitMessage(2)},
     };
     for (const auto& c : saved) {
         SCOPED_TRACE(c.name);

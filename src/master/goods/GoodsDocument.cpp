@@ -392,6 +392,10 @@ QString TGoodsDocument::NegativePriceMessage() {
     return QStringLiteral("Harga Jual tidak boleh minus.");
 }
 
+QString TGoodsDocument::PriceWithoutUnitMessage(int tier) {
+    return QStringLiteral("Satuan Harga Ke #%1 belum dipilih.").arg(tier);
+}
+
 QString TGoodsDocument::UnitQuantityMessage() {
     return QStringLiteral("Qty Asli harus lebih dari 0");
 }
@@ -404,6 +408,15 @@ void TGoodsDocument::CheckAmounts() const {
     auto any = [this](const QString& sql) { return m_db->OpenScalar(sql, ftInteger).toInt() != 0; };
     if (any(QStringLiteral("SELECT EXISTS(SELECT 1 FROM barang_hargatemp WHERE hargajual < 0)")))
         throw EKvError(NegativePriceMessage());
+    // A price is stored with its unit only; one typed without a unit would vanish on save and the
+    // till would sell at 0.
+    const int unitless =
+        m_db->OpenScalar(QStringLiteral("SELECT MIN(idharga) FROM barang_hargatemp"
+                                        " WHERE hargajual > 0 AND COALESCE(idsatuan, 0) = 0"),
+                         ftInteger)
+            .toInt();
+    if (unitless > 0)
+        throw EKvError(PriceWithoutUnitMessage(unitless));
     // Only a goods with further units writes them.
     if (Value(QStringLiteral("multisatuan")).toInt() == 1 &&
         any(QStringLiteral("SELECT EXISTS(SELECT 1 FROM barang_satuantemp"

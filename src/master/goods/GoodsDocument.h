@@ -91,6 +91,7 @@ public:
     // --- limits: prices not below 0, further units above 0 ---------------------------
     static QString NegativeCostMessage();
     static QString NegativePriceMessage();
+    static QString PriceWithoutUnitMessage(int tier);
     static QString UnitQuantityMessage();
     // The cost price, the tiers and (for a goods with further units) the units within their
     // limits; EKvError with the first refusal. The save checks it again under its lock.
