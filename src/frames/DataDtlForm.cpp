@@ -130,13 +130,14 @@ void TfrmDataDtl::EditExecute() {
     qryDaftar->edit();
 }
 
+void TfrmDataDtl::OnDelete() {
+    qryDaftar->deleteRecord();
+}
+
 void TfrmDataDtl::DeleteExecute() {
     TfrmData::DeleteExecute();
     try {
-        if (m_onDelete)
-            m_onDelete();
-        else
-            qryDaftar->deleteRecord();
+        OnDelete();
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
@@ -162,8 +163,12 @@ void TfrmDataDtl::Post() {
     } catch (const EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        // The row stays in its state for correction; the message is the only report.
-        if (TranslateDBError(qryDaftar, e))
+        // The row stays in its state for correction; the message is the only report, and it
+        // names a refused value's field as the detail labels it.
+        if (TranslateDBError(qryDaftar, e, [this](const QString& column) {
+                auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_links->editOf(column)));
+                return label ? label->text().remove(QLatin1Char('&')) : QString();
+            }))
             throw EAbort();
         throw;
     }

@@ -52,6 +52,8 @@ public:
 protected:
     // A new row: the row being edited is posted first, the list opened if it is not.
     void StartNewRow() override;
+    // The plain delete of the current row of qryDaftar.
+    void OnDelete() override;
     // Validation before the row is written; RequireInput aborts the post.
     virtual void BeforePost() {}
     // After a successful post: re-read keeping the position; a keyword in use is cleared.

@@ -155,10 +155,7 @@ void TfrmData::buildActions() {
     ConnectCommand(_Layout, this, [this] { LayoutExecute(); });
     ConnectCommand(_Pilih, this, [this] { PilihExecute(); });
     ConnectCommand(_OnGetTotal, this, [this] { GetTotal(); });
-    ConnectCommand(_OnDelete, this, [this] {
-        if (m_onDelete)
-            m_onDelete();
-    });
+    ConnectCommand(_OnDelete, this, [this] { OnDelete(); });
     ConnectCommand(_OnPrepareReport, this, [this] { PrepareReport(); });
 }
 
@@ -470,10 +467,6 @@ QVariantMap TfrmData::CurrentValues(const QStringList& fields) const {
         result.insert(name, i >= 0 ? qryDaftar->currentValue(i) : QVariant());
     }
     return result;
-}
-
-void TfrmData::AssignOnDelete(std::function<void()> handler) {
-    m_onDelete = std::move(handler);
 }
 
 // --- commands ----------------------------------------------------------------------------

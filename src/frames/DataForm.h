@@ -82,7 +82,7 @@ public:
     QAction* _Layout = nullptr;          // Ctrl+Shift+F12
     QAction* _Pilih = nullptr;           // Ctrl+Enter; pick mode only
     QAction* _OnGetTotal = nullptr;      // runs GetTotal
-    QAction* _OnDelete = nullptr;        // see AssignOnDelete
+    QAction* _OnDelete = nullptr;        // runs OnDelete
     QAction* _OnPrepareReport = nullptr; // runs PrepareReport
 
     // --- set-up -------------------------------------------------------------------------
@@ -126,10 +126,6 @@ public:
     // The current row's values of the named fields (all fields when empty), by field name.
     QVariantMap CurrentValues(const QStringList& fields = {}) const;
 
-    // Replaces the plain delete of TfrmDataDtl (the `_OnDelete` event).
-    void AssignOnDelete(std::function<void()> handler);
-    bool onDeleteAssigned() const { return bool(m_onDelete); }
-
     // --- command handlers (virtual so that screens can check their own rights first) ---
     virtual void RefreshExecute();
     virtual void InsertExecute(); // rights check (may insert)
@@ -155,6 +151,10 @@ protected:
     // A picker opened with "NewData" runs it for a user who holds the add right of the list's
     // menu, even without the view right the list's own commands need.
     virtual void StartNewRow() {}
+    // Deletes the current row (`_OnDelete`; TfrmDataDtl's Hapus once it has checked and asked).
+    // Nothing here; TfrmDataDtl deletes the row of qryDaftar, and screens that delete in their
+    // own way override it.
+    virtual void OnDelete() {}
     // Whether a "NewData" pick starts a new row: the add right alone.
     bool mayAddFromPick() const;
 
@@ -189,8 +189,6 @@ protected:
     bool enterMovesFocus(QWidget* focused) const override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
-
-    std::function<void()> m_onDelete;
 
 private:
     void buildActions();

@@ -99,8 +99,6 @@ TfrmDataDtlOpt::TfrmDataDtlOpt(QWidget* parent) : TfrmDataDtl(parent) {
     // Documents are changed in their entry screens, not in a detail panel of the list.
     SetDetailVisibleWhileBrowsing(false);
 
-    AssignOnDelete([this] { DeleteDocument(); });
-
     connect(qryDaftar, &TKvDataset::currentChanged, this, [this] { RunCommand([this] { reloadDetail(); }); });
     connect(qryDaftar, &TKvDataset::dataReset, this, [this] { RunCommand([this] { reloadDetail(); }); });
     // Whenever the list is read again (filter, refresh, search), its lines are read again too.
@@ -414,6 +412,10 @@ void TfrmDataDtlOpt::ReprintExecute() {
     if (!qryDaftar->active() || qryDaftar->isEmpty())
         throw EAbort();
     CheckRight(mayPrint());
+}
+
+void TfrmDataDtlOpt::OnDelete() {
+    DeleteDocument();
 }
 
 void TfrmDataDtlOpt::DeleteStatements() {

@@ -128,6 +128,8 @@ public:
     virtual void LayoutNotaExecute() {}
 
 protected:
+    // Hapus deletes the document (DeleteDocument), not just its list row.
+    void OnDelete() override;
     // The list's condition and ordering appended to BaseSQL: by default the period over the
     // register's date column, its further condition and its ordering.
     virtual QString ListSQL(const TKvPeriod& period) const;

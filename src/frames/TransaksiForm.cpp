@@ -98,19 +98,16 @@ void TfrmTransaksi::SetOnSaved(QObject* owner, std::function<void()> callback) {
 }
 
 void TfrmTransaksi::PrepareDocument(const QString& key) {
-    if (!key.isEmpty()) {
-        if (_OnLoad)
-            _OnLoad(key);
-    } else if (_OnClearForm) {
-        _OnClearForm();
-    }
+    if (!key.isEmpty())
+        OnLoad(key);
+    else
+        OnClearForm();
 }
 
 bool TfrmTransaksi::SaveDocument(TKvDocument& document, const std::function<void(const QString&)>& print) {
     try {
         CommitPendingInput();
-        if (_OnValidasiInput)
-            _OnValidasiInput();
+        OnValidasiInput();
     } catch (const std::exception& e) {
         ReportException(nullptr, e);
         return false;
@@ -135,11 +132,11 @@ bool TfrmTransaksi::SaveDocument(TKvDocument& document, const std::function<void
     if (!saved)
         return false; // the screen stays open with its input for correction
 
-    if (_OnAfterSaved) {
+    if (ClosesAfterSave()) {
         accept();
-        _OnAfterSaved();
-    } else if (_OnClearForm) {
-        _OnClearForm();
+        OnAfterSaved();
+    } else {
+        OnClearForm();
         // The cleared screen holds nothing to lose until the user enters the next document.
         m_edited = false;
         for (TKvLineGrid* grid : findChildren<TKvLineGrid*>())
@@ -175,8 +172,8 @@ void TfrmTransaksi::BatalClicked() {
         reject();
         break;
     case TBatalStep::AskThenClear:
-        if (Confirm(QStringLiteral("Anda yakin ingin membatalkan transaksi?")) && _OnClearForm)
-            _OnClearForm();
+        if (Confirm(QStringLiteral("Anda yakin ingin membatalkan transaksi?")))
+            OnClearForm();
         break;
     case TBatalStep::AskThenClose:
         if (Confirm(QStringLiteral("Anda yakin ingin membatalkan transaksi?")))

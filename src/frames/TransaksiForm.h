@@ -19,7 +19,7 @@ class TKvDocument;
 
 // The modal document entry screen: the entry area, Simpan and Batal, and the save pattern.
 //
-// A concrete entry screen builds its input inside pnlTrans, assigns the hooks it needs, and
+// A concrete entry screen builds its input inside pnlTrans, overrides the On... hooks it needs, and
 // connects btnSimpan to its own save command, which calls SaveDocument with its document
 // object (TKvDocument: what the save locks, re-checks and writes). Registers open it with
 // ShowEntry.
@@ -34,12 +34,6 @@ public:
     QPushButton* btnSimpan = nullptr;
     QPushButton* btnBatal = nullptr; // Esc
     QAction* _DoSave = nullptr;      // Ctrl+S: clicks btnSimpan when it is enabled and visible
-
-    // Hooks, empty unless the entry screen assigns them.
-    std::function<void()> _OnClearForm;          // empty the form for the next document
-    std::function<void()> _OnAfterSaved;         // instead of clearing: the screen closes, then this runs
-    std::function<void(const QString&)> _OnLoad; // load the stored document with this key
-    std::function<void()> _OnValidasiInput;      // check the input; aborts the save by throwing
 
     // Set once the user has entered the entry area (moved into it, clicked or typed there).
     bool IsEdited() const { return m_edited; }
@@ -63,20 +57,31 @@ public:
     void SetBatalStep(TBatalStep step) { m_batalStep = step; }
     TBatalStep batalStep() const { return m_batalStep; }
 
-    // The save pattern. Commits a cell still being edited, validates (_OnValidasiInput), then
+    // The save pattern. Commits a cell still being edited, validates (OnValidasiInput), then
     // saves the document in one transaction with Simpan disabled (locks, checks under the locks,
     // number, statements; retried on lock conflicts). Only after the commit: the document's
     // Saved, "Data telah disimpan.", the receipt (print with the document's number, when given;
     // a failure warns and keeps the document), the register's call-back; then the screen closes
-    // and runs _OnAfterSaved when assigned, or clears itself through _OnClearForm. Any failure
+    // and runs OnAfterSaved when ClosesAfterSave, or clears itself through OnClearForm. Any failure
     // before the commit rolls everything back and is reported; the screen stays open with its
     // input. Returns true when the document was saved.
     bool SaveDocument(TKvDocument& document, const std::function<void(const QString& number)>& print = {});
 
-    // A new document: _OnClearForm; a stored one: _OnLoad with its key.
+    // A new document: OnClearForm; a stored one: OnLoad with its key.
     void PrepareDocument(const QString& key);
 
 protected:
+    // The entry screen's hooks; each does nothing unless the screen overrides it.
+    // Empties the form for the next document (after a save, and Batal's AskThenClear).
+    virtual void OnClearForm() {}
+    // Loads the stored document with this key.
+    virtual void OnLoad(const QString& /*key*/) {}
+    // Checks the input before a save; aborts the save by throwing.
+    virtual void OnValidasiInput() {}
+    // Whether a save closes the screen (then OnAfterSaved runs) instead of clearing it.
+    virtual bool ClosesAfterSave() const { return false; }
+    virtual void OnAfterSaved() {}
+
     // Input typed but not yet applied (a cell editor still open) is applied before a save: the
     // frame commits the open cell of every line grid on the screen. Refused text aborts the
     // save (EAbort; the user was told why) and stays in its cell.

@@ -132,30 +132,28 @@ TfrmMutasiBarang::TfrmMutasiBarang(QWidget* parent) : TfrmTransaksi(parent) {
     connect(btnCariAsal, &QToolButton::clicked, this, [this] { RunCommand([this] { CariAsal(); }); });
     connect(btnCariTujuan, &QToolButton::clicked, this, [this] { RunCommand([this] { CariTujuan(); }); });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { RunCommand([this] { Simpan(); }); });
-
-    _OnClearForm = [this] { clearForm(); };
-    _OnLoad = [this](const QString& no) { load(no); };
-    _OnValidasiInput = [this] {
-        const QString missing = m_doc->MissingField();
-        if (!missing.isEmpty()) {
-            QWidget* control = missing == QLatin1String("Karyawan")      ? static_cast<QWidget*>(edtKaryawan)
-                               : missing == QLatin1String("Gudang Asal") ? static_cast<QWidget*>(edtAsal)
-                                                                         : static_cast<QWidget*>(edtTujuan);
-            RequireInput(control, missing, true);
-        }
-        if (IdSQL(m_doc->idgudangAsal()) == IdSQL(m_doc->idgudangTujuan())) {
-            ShowInfo(TMutasiDocument::SameWarehouseMessage());
-            btnCariTujuan->setFocus();
-            throw EAbort();
-        }
-    };
 }
 
 TfrmMutasiBarang::~TfrmMutasiBarang() {
     disconnect(m_doc, nullptr, this, nullptr);
 }
 
-void TfrmMutasiBarang::clearForm() {
+void TfrmMutasiBarang::OnValidasiInput() {
+    const QString missing = m_doc->MissingField();
+    if (!missing.isEmpty()) {
+        QWidget* control = missing == QLatin1String("Karyawan")      ? static_cast<QWidget*>(edtKaryawan)
+                           : missing == QLatin1String("Gudang Asal") ? static_cast<QWidget*>(edtAsal)
+                                                                     : static_cast<QWidget*>(edtTujuan);
+        RequireInput(control, missing, true);
+    }
+    if (IdSQL(m_doc->idgudangAsal()) == IdSQL(m_doc->idgudangTujuan())) {
+        ShowInfo(TMutasiDocument::SameWarehouseMessage());
+        btnCariTujuan->setFocus();
+        throw EAbort();
+    }
+}
+
+void TfrmMutasiBarang::OnClearForm() {
     TKvDB* db = TKvDB::instance();
     m_doc->New(db ? db->RefreshServerTime() : QDateTime::currentDateTime());
     if (CurrentUser().idkaryawan > 0) {
@@ -169,7 +167,7 @@ void TfrmMutasiBarang::clearForm() {
     showHeader();
 }
 
-void TfrmMutasiBarang::load(const QString& no) {
+void TfrmMutasiBarang::OnLoad(const QString& no) {
     m_doc->Load(no);
     SetViewOnly(m_doc->isPosted());
     dbgTemp->setReadOnly(m_doc->isPosted());

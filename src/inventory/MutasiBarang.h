@@ -40,10 +40,11 @@ public:
 
 protected:
     void CommitPendingInput() override;
+    void OnClearForm() override;
+    void OnLoad(const QString& no) override;
+    void OnValidasiInput() override;
 
 private:
-    void clearForm();
-    void load(const QString& no);
     void showHeader();
     void editLine(int row, const QString& field, const QVariant& value);
     QString kodebarangAt(int row) const;

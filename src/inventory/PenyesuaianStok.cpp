@@ -166,28 +166,26 @@ TfrmPenyesuaianStok::TfrmPenyesuaianStok(QWidget* parent) : TfrmTransaksi(parent
             m_doc->SetTipe(i < 0 ? QVariant() : cbTipe->itemData(i), i < 0 ? QString() : cbTipe->itemText(i));
     });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { RunCommand([this] { Simpan(); }); });
-
-    _OnClearForm = [this] { clearForm(); };
-    _OnLoad = [this](const QString& no) { load(no); };
-    _OnValidasiInput = [this] {
-        const QString missing = m_doc->MissingField();
-        if (!missing.isEmpty())
-            RequireInput(missing == QLatin1String("Tipe") ? static_cast<QWidget*>(cbTipe)
-                                                          : static_cast<QWidget*>(edtKaryawan),
-                         missing, true);
-        for (const TPenyesuaianLine& l : m_doc->Lines())
-            if (!l.kodebarang.isEmpty() && NoId(l.idgudang)) {
-                dbgTemp->setFocus();
-                ShowWarning(QStringLiteral("Detail data barang ada yang belum diisi"), true);
-            }
-    };
 }
 
 TfrmPenyesuaianStok::~TfrmPenyesuaianStok() {
     disconnect(m_doc, nullptr, this, nullptr);
 }
 
-void TfrmPenyesuaianStok::clearForm() {
+void TfrmPenyesuaianStok::OnValidasiInput() {
+    const QString missing = m_doc->MissingField();
+    if (!missing.isEmpty())
+        RequireInput(missing == QLatin1String("Tipe") ? static_cast<QWidget*>(cbTipe)
+                                                      : static_cast<QWidget*>(edtKaryawan),
+                     missing, true);
+    for (const TPenyesuaianLine& l : m_doc->Lines())
+        if (!l.kodebarang.isEmpty() && NoId(l.idgudang)) {
+            dbgTemp->setFocus();
+            ShowWarning(QStringLiteral("Detail data barang ada yang belum diisi"), true);
+        }
+}
+
+void TfrmPenyesuaianStok::OnClearForm() {
     TKvDB* db = TKvDB::instance();
     m_doc->New(db ? db->RefreshServerTime() : QDateTime::currentDateTime());
     if (CurrentUser().idkaryawan > 0) {
@@ -208,8 +206,8 @@ void TfrmPenyesuaianStok::clearForm() {
     showHeader();
 }
 
-void TfrmPenyesuaianStok::load(const QString& no) {
-    clearForm();
+void TfrmPenyesuaianStok::OnLoad(const QString& no) {
+    OnClearForm();
     m_doc->Load(no);
     SetViewOnly(m_doc->isPosted());
     dbgTemp->setReadOnly(m_doc->isPosted());

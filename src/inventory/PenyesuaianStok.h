@@ -44,10 +44,11 @@ public:
 
 protected:
     void CommitPendingInput() override;
+    void OnClearForm() override;
+    void OnLoad(const QString& no) override;
+    void OnValidasiInput() override;
 
 private:
-    void clearForm();
-    void load(const QString& no);
     void showHeader();
     void dateChanged(const QDate& d);
     void editLine(int row, const QString& field, const QVariant& value);

@@ -79,10 +79,9 @@ TfrmDataPelanggan::TfrmDataPelanggan(QWidget* parent)
     // emptied limit means no limit, which the sales read as 0; a missing tier is the first.
     SetFieldDefault(QStringLiteral("idharga"), 1);
     SetFieldDefault(QStringLiteral("maxpiutang"), QVariant::fromValue(Decimal()));
-    AssignOnDelete([this] { deletePelanggan(); });
 }
 
-void TfrmDataPelanggan::deletePelanggan() {
+void TfrmDataPelanggan::OnDelete() {
     // Every point-of-sale sale is made out to the walk-in customer.
     if (qryDaftar->fieldByName(QStringLiteral("idpelanggan")).asInteger() == WalkInId)
         ShowWarning(QStringLiteral("Data tidak dapat dihapus karena sudah digunakan dalam proses"), true);

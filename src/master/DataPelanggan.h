@@ -29,8 +29,9 @@ public:
     QComboBox* cmbHarga = nullptr; // idharga 1..16
     QLineEdit* edtMaxPiutang = nullptr;
 
-private:
-    void deletePelanggan();
+protected:
+    // The walk-in customer is never deleted.
+    void OnDelete() override;
 };
 
 // The main menu's "Pelanggan": the list as a child window, one at a time.

@@ -231,8 +231,7 @@ TfrmImportExcel::TfrmImportExcel(std::unique_ptr<TImportDocument> document, std:
     connect(btnSimpan, &QPushButton::clicked, this, [this] { RunCommand([this] { SaveData(); }); });
 
     SetBatalStep(TBatalStep::AskThenClose);
-    _OnClearForm = [this] { clearForm(); };
-    clearForm();
+    TfrmImportExcel::OnClearForm();
 }
 
 TfrmImportExcel::~TfrmImportExcel() {
@@ -247,7 +246,7 @@ TfrmImportExcel::~TfrmImportExcel() {
     }
 }
 
-void TfrmImportExcel::clearForm() {
+void TfrmImportExcel::OnClearForm() {
     edtFile->clear();
     m_extension.clear();
     m_document->Clear();

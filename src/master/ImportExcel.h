@@ -59,9 +59,11 @@ public:
     void ClearData();
     void SaveData();
 
+protected:
+    void OnClearForm() override;
+
 private:
     void openGrid();
-    void clearForm();
 
     std::unique_ptr<TImportDocument> m_document;
     std::function<void()> m_afterSaved;

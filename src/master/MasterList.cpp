@@ -78,10 +78,6 @@ void TfrmMasterList::SetFieldDefault(const QString& field, const QVariant& value
 
 void TfrmMasterList::SetReferences(const QList<TMasterReference>& references) {
     m_references = references;
-    if (m_references.isEmpty())
-        AssignOnDelete({});
-    else
-        AssignOnDelete([this] { deleteUnlessReferenced(); });
 }
 
 void TfrmMasterList::AppendCondition(const QString& condition) {
@@ -139,7 +135,11 @@ void TfrmMasterList::BeforePost() {
     }
 }
 
-void TfrmMasterList::deleteUnlessReferenced() {
+void TfrmMasterList::OnDelete() {
+    if (m_references.isEmpty()) {
+        TfrmDataDtl::OnDelete();
+        return;
+    }
     // These references have no foreign key to refuse the delete; without this check the rows
     // referring would point at nothing.
     const qint64 id = qryDaftar->fieldByName(m_keyField).value().toLongLong();

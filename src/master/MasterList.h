@@ -70,10 +70,11 @@ protected:
     void BeforePost() override;
     // A new row starts with the list's defaults.
     void StartNewRow() override;
+    // Refuses a row still referred to (SetReferences), else deletes it.
+    void OnDelete() override;
 
 private:
     void applyDefaults();
-    void deleteUnlessReferenced();
 
     QString m_keyField;
     QList<QPair<QWidget*, QString>> m_required;

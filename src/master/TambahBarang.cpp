@@ -278,12 +278,6 @@ TfrmTambahBarang::TfrmTambahBarang(QWidget* parent) : TfrmTransaksi(parent) {
             [this](bool on) { pgcBarang->setTabVisible(pgcBarang->indexOf(tsSatuan), on); });
     connect(pgcBarang, &QTabWidget::currentChanged, this, [this](int index) { tabChanged(index); });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { RunCommand([this] { Simpan(); }); });
-
-    _OnClearForm = [this] { clearForm(); };
-    _OnLoad = [this](const QString& key) { load(key); };
-    _OnValidasiInput = [this] { checkRequired(); };
-    // A goods is entered once: after the save the editor closes and the list reloads.
-    _OnAfterSaved = [this] { pgcBarang->setCurrentWidget(tsUmum); };
 }
 
 TfrmTambahBarang::~TfrmTambahBarang() {
@@ -306,7 +300,7 @@ void TfrmTambahBarang::markUnchanged() {
         grid->setModified(false);
 }
 
-void TfrmTambahBarang::clearForm() {
+void TfrmTambahBarang::OnClearForm() {
     m_doc->New();
     markUnchanged();
     m_links->refresh();
@@ -315,7 +309,7 @@ void TfrmTambahBarang::clearForm() {
     pgcBarang->setCurrentWidget(tsUmum);
 }
 
-void TfrmTambahBarang::load(const QString& kodebarang) {
+void TfrmTambahBarang::OnLoad(const QString& kodebarang) {
     m_doc->Load(kodebarang);
     markUnchanged();
     m_links->refresh();
@@ -448,6 +442,14 @@ void TfrmTambahBarang::commitCost() {
         refuse();
         throw EKvError(TGoodsDocument::NegativeCostMessage());
     }
+}
+
+void TfrmTambahBarang::OnValidasiInput() {
+    checkRequired();
+}
+
+void TfrmTambahBarang::OnAfterSaved() {
+    pgcBarang->setCurrentWidget(tsUmum);
 }
 
 void TfrmTambahBarang::checkRequired() {

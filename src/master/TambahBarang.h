@@ -75,11 +75,15 @@ protected:
     // What the user typed, ticked or picked since the goods was loaded (the tiers, units and
     // warehouses through their grids).
     bool HasUnsavedInput() const override;
+    void OnClearForm() override;
+    void OnLoad(const QString& kodebarang) override;
+    void OnValidasiInput() override;
+    // A goods is entered once: after the save the editor closes and the list reloads.
+    bool ClosesAfterSave() const override { return true; }
+    void OnAfterSaved() override;
 
 private:
     void markUnchanged();
-    void load(const QString& kodebarang);
-    void clearForm();
     void showNames();
     void tabChanged(int index);
     void commitCost();

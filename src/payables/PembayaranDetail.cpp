@@ -210,23 +210,21 @@ TfrmPembayaranDetail::TfrmPembayaranDetail(const TPaymentSide& side, QWidget* pa
     });
     connect(btnCariNama, &QToolButton::clicked, this, [this] { RunCommand([this] { CariNama(); }); });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { RunCommand([this] { Simpan(); }); });
-
-    _OnClearForm = [this] { clearForm(); };
-    _OnLoad = [this](const QString& number) { load(number); };
-    _OnValidasiInput = [this] {
-        // The totals first, as the user sees them side by side.
-        if (m_doc->TotalSettled() != m_doc->TotalPaid()) {
-            showTotals();
-            ShowInfo(m_doc->TotalsMismatchMessage());
-            throw EAbort();
-        }
-        if (!m_doc->MissingField().isEmpty())
-            RequireInput(edtNama, m_doc->MissingField(), true);
-    };
 }
 
 TfrmPembayaranDetail::~TfrmPembayaranDetail() {
     disconnect(m_doc, nullptr, this, nullptr);
+}
+
+void TfrmPembayaranDetail::OnValidasiInput() {
+    // The totals first, as the user sees them side by side.
+    if (m_doc->TotalSettled() != m_doc->TotalPaid()) {
+        showTotals();
+        ShowInfo(m_doc->TotalsMismatchMessage());
+        throw EAbort();
+    }
+    if (!m_doc->MissingField().isEmpty())
+        RequireInput(edtNama, m_doc->MissingField(), true);
 }
 
 TfrmPembayaranHutangDetail::TfrmPembayaranHutangDetail(QWidget* parent)
@@ -235,7 +233,7 @@ TfrmPembayaranHutangDetail::TfrmPembayaranHutangDetail(QWidget* parent)
 TfrmPenerimaanPiutangDetail::TfrmPenerimaanPiutangDetail(QWidget* parent)
     : TfrmPembayaranDetail(TPaymentSide::Piutang(), parent) {}
 
-void TfrmPembayaranDetail::clearForm() {
+void TfrmPembayaranDetail::OnClearForm() {
     TKvDB* db = TKvDB::instance();
     m_doc->New((db ? db->RefreshServerTime() : QDateTime::currentDateTime()).date());
     chkCetakNota->setChecked(false);
@@ -245,7 +243,7 @@ void TfrmPembayaranDetail::clearForm() {
     showHeader();
 }
 
-void TfrmPembayaranDetail::load(const QString& number) {
+void TfrmPembayaranDetail::OnLoad(const QString& number) {
     m_doc->Load(number);
     SetViewOnly(m_doc->isPosted());
     dbgPenyelesaian->setReadOnly(m_doc->isPosted());

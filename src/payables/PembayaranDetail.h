@@ -44,10 +44,11 @@ public:
 protected:
     void CommitPendingInput() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void OnClearForm() override;
+    void OnLoad(const QString& number) override;
+    void OnValidasiInput() override;
 
 private:
-    void clearForm();
-    void load(const QString& number);
     void showHeader();
     void showTotals();
     int settlementAt(int row) const;

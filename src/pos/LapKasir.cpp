@@ -83,9 +83,6 @@ TfrmLapKasir::TfrmLapKasir(QWidget* parent) : TfrmTransaksi(parent) {
 
     connect(btnCariUser, &QToolButton::clicked, this, [this] { RunCommand([this] { pickUser(); }); });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { save(); });
-    _OnValidasiInput = [this] { validate(); };
-    // Saved: the hand-over is done and the screen closes.
-    _OnAfterSaved = [] {};
 }
 
 TfrmLapKasir::~TfrmLapKasir() = default;
@@ -115,7 +112,7 @@ void TfrmLapKasir::pickUser() {
     edtSaldoSebenarnya->setFocus();
 }
 
-void TfrmLapKasir::validate() {
+void TfrmLapKasir::OnValidasiInput() {
     if (m_report.userdiberi() <= 0) {
         btnCariUser->setFocus();
         ShowWarning(TLapKasir::ReceiverMissingMessage(), true);

@@ -32,10 +32,14 @@ public:
     void NewReport(int iduser);
     const TLapKasir& report() const { return m_report; }
 
+protected:
+    void OnValidasiInput() override;
+    // Saved: the hand-over is done and the screen closes.
+    bool ClosesAfterSave() const override { return true; }
+
 private:
     void showReport();
     void pickUser();
-    void validate();
     void save();
 
     TLapKasir m_report;

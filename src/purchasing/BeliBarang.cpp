@@ -143,28 +143,26 @@ TfrmBeliBarang::TfrmBeliBarang(QWidget* parent) : TfrmTransaksi(parent) {
         showTotals();
     });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { RunCommand([this] { Simpan(); }); });
-
-    _OnClearForm = [this] { clearForm(); };
-    _OnLoad = [this](const QString& nofaktur) { load(nofaktur); };
-    // Required fields in the save's order, each pointing at its input.
-    _OnValidasiInput = [this] {
-        const QString missing = m_doc->MissingField();
-        if (missing.isEmpty())
-            return;
-        QWidget* control = edtSupplier;
-        if (missing == QLatin1String("Karyawan"))
-            control = edtKaryawan;
-        else if (missing == QLatin1String("Termin Pembayaran"))
-            control = edtTermin;
-        else if (missing == QLatin1String("Gudang"))
-            control = edtPenyimpanan;
-        RequireInput(control, missing, true);
-    };
 }
 
 TfrmBeliBarang::~TfrmBeliBarang() {
     // The document goes before the widgets that listen to it.
     disconnect(m_doc, nullptr, this, nullptr);
+}
+
+// Required fields in the save's order, each pointing at its input.
+void TfrmBeliBarang::OnValidasiInput() {
+    const QString missing = m_doc->MissingField();
+    if (missing.isEmpty())
+        return;
+    QWidget* control = edtSupplier;
+    if (missing == QLatin1String("Karyawan"))
+        control = edtKaryawan;
+    else if (missing == QLatin1String("Termin Pembayaran"))
+        control = edtTermin;
+    else if (missing == QLatin1String("Gudang"))
+        control = edtPenyimpanan;
+    RequireInput(control, missing, true);
 }
 
 void TfrmBeliBarang::buildHeader(QWidget* parent) {
@@ -423,7 +421,7 @@ void TfrmBeliBarang::buildSummary(QWidget* parent) {
 
 // --- state ------------------------------------------------------------------------------------
 
-void TfrmBeliBarang::clearForm() {
+void TfrmBeliBarang::OnClearForm() {
     TKvDB* db = TKvDB::instance();
     m_doc->New((db ? db->RefreshServerTime() : QDateTime::currentDateTime()).date());
     if (CurrentUser().idkaryawan > 0) {
@@ -438,7 +436,7 @@ void TfrmBeliBarang::clearForm() {
     showTotals();
 }
 
-void TfrmBeliBarang::load(const QString& nofaktur) {
+void TfrmBeliBarang::OnLoad(const QString& nofaktur) {
     m_doc->Load(nofaktur);
     // A posted purchase is only shown: it changes after it is unposted in the register.
     SetViewOnly(m_doc->isPosted());

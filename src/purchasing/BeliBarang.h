@@ -73,13 +73,14 @@ public:
 protected:
     void CommitPendingInput() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void OnClearForm() override;
+    void OnLoad(const QString& nofaktur) override;
+    void OnValidasiInput() override;
 
 private:
     void buildHeader(QWidget* parent);
     void buildGrid(QWidget* parent);
     void buildSummary(QWidget* parent);
-    void clearForm();
-    void load(const QString& nofaktur);
     void showHeader();
     void showTotals();
     void applyDocumentDiscounts();

@@ -208,25 +208,23 @@ TfrmPenukaran::TfrmPenukaran(const TTukarKind& kind, QWidget* parent) : TfrmTran
     connect(btnCariGudangStandard, &QToolButton::clicked, this,
             [this] { RunCommand([this] { CariGudangStandard(); }); });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { RunCommand([this] { Simpan(); }); });
-
-    _OnClearForm = [this] { clearForm(); };
-    _OnLoad = [this](const QString& no) { load(no); };
-    _OnValidasiInput = [this] {
-        const QString missing = m_doc->MissingField();
-        if (missing.isEmpty())
-            return;
-        QWidget* control = missing == QLatin1String("Karyawan")    ? static_cast<QWidget*>(edtKaryawan)
-                           : missing == QLatin1String("Gudang BS") ? static_cast<QWidget*>(edtGudangBS)
-                           : missing == QLatin1String("No Faktur") ? static_cast<QWidget*>(edtNoFaktur)
-                           : missing == QLatin1String("Gudang Standard")
-                               ? static_cast<QWidget*>(edtGudangStandard)
-                               : static_cast<QWidget*>(edtPihak);
-        RequireInput(control, missing, true);
-    };
 }
 
 TfrmPenukaran::~TfrmPenukaran() {
     disconnect(m_doc, nullptr, this, nullptr);
+}
+
+void TfrmPenukaran::OnValidasiInput() {
+    const QString missing = m_doc->MissingField();
+    if (missing.isEmpty())
+        return;
+    QWidget* control = missing == QLatin1String("Karyawan")    ? static_cast<QWidget*>(edtKaryawan)
+                       : missing == QLatin1String("Gudang BS") ? static_cast<QWidget*>(edtGudangBS)
+                       : missing == QLatin1String("No Faktur") ? static_cast<QWidget*>(edtNoFaktur)
+                       : missing == QLatin1String("Gudang Standard")
+                           ? static_cast<QWidget*>(edtGudangStandard)
+                           : static_cast<QWidget*>(edtPihak);
+    RequireInput(control, missing, true);
 }
 
 TKvLineGrid* TfrmPenukaran::buildGrid(TTukarSide side, const QString& name, const QString& nameCaption) {
@@ -286,7 +284,7 @@ QString TfrmPenukaran::kodebarangAt(TTukarSide side, int row) const {
     return g->value(row, QStringLiteral("kodebarang")).toString();
 }
 
-void TfrmPenukaran::clearForm() {
+void TfrmPenukaran::OnClearForm() {
     TKvDB* db = TKvDB::instance();
     m_doc->New(db ? db->RefreshServerTime() : QDateTime::currentDateTime());
     if (CurrentUser().idkaryawan > 0) {
@@ -299,7 +297,7 @@ void TfrmPenukaran::clearForm() {
     showHeader();
 }
 
-void TfrmPenukaran::load(const QString& no) {
+void TfrmPenukaran::OnLoad(const QString& no) {
     TKvDB* db = TKvDB::instance();
     const QDateTime now = db ? db->RefreshServerTime() : QDateTime::currentDateTime();
     const bool change = m_modeWord == QLatin1String("Ubah");

@@ -66,10 +66,11 @@ public:
 
 protected:
     void CommitPendingInput() override;
+    void OnClearForm() override;
+    void OnLoad(const QString& no) override;
+    void OnValidasiInput() override;
 
 private:
-    void clearForm();
-    void load(const QString& no);
     void showTotals();
     void applyMode();
     void editLine(TTukarSide side, int row, const QString& field, const QVariant& value);

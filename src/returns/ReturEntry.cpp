@@ -162,25 +162,23 @@ TfrmRetur::TfrmRetur(const TReturKind& kind, QWidget* parent) : TfrmTransaksi(pa
     connect(btnCariKaryawan, &QToolButton::clicked, this, [this] { RunCommand([this] { CariKaryawan(); }); });
     connect(btnCariGudang, &QToolButton::clicked, this, [this] { RunCommand([this] { CariGudang(); }); });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { RunCommand([this] { Simpan(); }); });
-
-    _OnClearForm = [this] { clearForm(); };
-    _OnLoad = [this](const QString& no) { load(no); };
-    _OnValidasiInput = [this] {
-        const QString missing = m_doc->MissingField();
-        if (missing.isEmpty())
-            return;
-        QWidget* control = missing == QLatin1String("Karyawan") ? static_cast<QWidget*>(edtKaryawan)
-                           : missing == m_kind.warehouseLabel   ? static_cast<QWidget*>(edtGudangRetur)
-                                                                : static_cast<QWidget*>(edtSumber);
-        RequireInput(control, missing, true);
-    };
 }
 
 TfrmRetur::~TfrmRetur() {
     disconnect(m_doc, nullptr, this, nullptr);
 }
 
-void TfrmRetur::clearForm() {
+void TfrmRetur::OnValidasiInput() {
+    const QString missing = m_doc->MissingField();
+    if (missing.isEmpty())
+        return;
+    QWidget* control = missing == QLatin1String("Karyawan") ? static_cast<QWidget*>(edtKaryawan)
+                       : missing == m_kind.warehouseLabel   ? static_cast<QWidget*>(edtGudangRetur)
+                                                            : static_cast<QWidget*>(edtSumber);
+    RequireInput(control, missing, true);
+}
+
+void TfrmRetur::OnClearForm() {
     TKvDB* db = TKvDB::instance();
     m_doc->New(db ? db->RefreshServerTime() : QDateTime::currentDateTime());
     if (CurrentUser().idkaryawan > 0) {
@@ -195,7 +193,7 @@ void TfrmRetur::clearForm() {
     showHeader();
 }
 
-void TfrmRetur::load(const QString& no) {
+void TfrmRetur::OnLoad(const QString& no) {
     m_doc->Load(no);
     // The source of a stored return does not change.
     btnCariSumber->setVisible(false);

@@ -50,10 +50,11 @@ public:
 
 protected:
     void CommitPendingInput() override;
+    void OnClearForm() override;
+    void OnLoad(const QString& no) override;
+    void OnValidasiInput() override;
 
 private:
-    void clearForm();
-    void load(const QString& no);
     void editLine(int row, const QString& field, const QVariant& value);
     QString kodebarangAt(int row) const;
     void focusCell(const QString& kodebarang, const QString& field);

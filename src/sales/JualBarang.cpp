@@ -144,30 +144,28 @@ TfrmJualBarang::TfrmJualBarang(QWidget* parent) : TfrmTransaksi(parent) {
         showTotals();
     });
     connect(btnSimpan, &QPushButton::clicked, this, [this] { RunCommand([this] { Simpan(); }); });
-
-    _OnClearForm = [this] { clearForm(); };
-    _OnLoad = [this](const QString& nonota) { load(nonota); };
-    // Required fields in the save's order, each pointing at its input.
-    _OnValidasiInput = [this] {
-        const QString missing = m_doc->MissingField();
-        if (missing.isEmpty())
-            return;
-        QWidget* control = edtNoFaktur;
-        if (missing == QLatin1String("Pelanggan"))
-            control = edtPelanggan;
-        else if (missing == QLatin1String("Karyawan"))
-            control = edtKaryawan;
-        else if (missing == QLatin1String("Termin Pembayaran"))
-            control = edtTermin;
-        else if (missing == QLatin1String("Gudang"))
-            control = edtPenyimpanan;
-        RequireInput(control, missing, true);
-    };
 }
 
 TfrmJualBarang::~TfrmJualBarang() {
     // The document goes before the widgets that listen to it.
     disconnect(m_doc, nullptr, this, nullptr);
+}
+
+// Required fields in the save's order, each pointing at its input.
+void TfrmJualBarang::OnValidasiInput() {
+    const QString missing = m_doc->MissingField();
+    if (missing.isEmpty())
+        return;
+    QWidget* control = edtNoFaktur;
+    if (missing == QLatin1String("Pelanggan"))
+        control = edtPelanggan;
+    else if (missing == QLatin1String("Karyawan"))
+        control = edtKaryawan;
+    else if (missing == QLatin1String("Termin Pembayaran"))
+        control = edtTermin;
+    else if (missing == QLatin1String("Gudang"))
+        control = edtPenyimpanan;
+    RequireInput(control, missing, true);
 }
 
 void TfrmJualBarang::buildHeader(QWidget* parent) {
@@ -425,7 +423,7 @@ void TfrmJualBarang::buildSummary(QWidget* parent) {
 
 // --- state ------------------------------------------------------------------------------------
 
-void TfrmJualBarang::clearForm() {
+void TfrmJualBarang::OnClearForm() {
     TKvDB* db = TKvDB::instance();
     m_doc->New(db ? db->RefreshServerTime() : QDateTime::currentDateTime());
     if (CurrentUser().idkaryawan > 0) {
@@ -441,7 +439,7 @@ void TfrmJualBarang::clearForm() {
     showTotals();
 }
 
-void TfrmJualBarang::load(const QString& nonota) {
+void TfrmJualBarang::OnLoad(const QString& nonota) {
     m_doc->Load(nonota);
     // A posted invoice is only shown: it changes after it is unposted in the register.
     SetViewOnly(m_doc->isPosted());

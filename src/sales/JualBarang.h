@@ -74,13 +74,14 @@ public:
 protected:
     void CommitPendingInput() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void OnClearForm() override;
+    void OnLoad(const QString& nonota) override;
+    void OnValidasiInput() override;
 
 private:
     void buildHeader(QWidget* parent);
     void buildGrid(QWidget* parent);
     void buildSummary(QWidget* parent);
-    void clearForm();
-    void load(const QString& nonota);
     void showHeader();
     void showTotals();
     void applyDocumentDiscounts();

@@ -73,7 +73,6 @@ TfrmDataUserLevel::TfrmDataUserLevel(QWidget* parent) : TfrmDataDtl(parent) {
     AddDetailEdit(QStringLiteral("Nama Level"), edtNama, QStringLiteral("namalevel"));
 
     buildRightsGrid();
-    AssignOnDelete([this] { deleteLevel(); });
 
     connect(qryDaftar, &TKvDataset::currentChanged, this, [this] { RunCommand([this] { levelChanged(); }); });
     connect(qryDaftar, &TKvDataset::dataReset, this, [this] { RunCommand([this] { levelChanged(); }); });
@@ -224,7 +223,7 @@ void TfrmDataUserLevel::DeleteExecute() {
     TfrmDataDtl::DeleteExecute();
 }
 
-void TfrmDataUserLevel::deleteLevel() {
+void TfrmDataUserLevel::OnDelete() {
     const int level = currentLevel();
     if (level == 1)
         ShowWarning(QStringLiteral("User Level Administrator tidak bisa dihapus"), true);

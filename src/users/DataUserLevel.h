@@ -50,10 +50,11 @@ protected:
     void BeforePost() override;
     void AfterPost() override;
     void UpdateActions() override;
+    // The built-in levels are never deleted.
+    void OnDelete() override;
 
 private:
     void buildRightsGrid();
-    void deleteLevel();
     // The selected level's id; 0 while a new level is being added or the list is empty.
     int currentLevel() const;
     // Follows the selected level: its rights in the grid, editing mode left on a change.

@@ -29,15 +29,6 @@ public:
         edtMemo->setObjectName(QStringLiteral("edtMemo"));
         layout->addWidget(edtMemo);
         layout->addStretch();
-        _OnClearForm = [this] {
-            edtMemo->clear();
-            ++cleared;
-        };
-        _OnLoad = [this](const QString& key) {
-            if (key == QLatin1String("TIDAKADA"))
-                RaiseError(QStringLiteral("Data tidak ditemukan"));
-            edtMemo->setText(key);
-        };
         connect(btnSimpan, &QPushButton::clicked, this, [this] { saved = Simpan(); });
     }
 
@@ -79,7 +70,21 @@ public:
         });
     }
 
+    void OnClearForm() override {
+        edtMemo->clear();
+        ++cleared;
+    }
+    void OnLoad(const QString& key) override {
+        if (key == QLatin1String("TIDAKADA"))
+            RaiseError(QStringLiteral("Data tidak ditemukan"));
+        edtMemo->setText(key);
+    }
+    // Set by a test: the screen closes after a save and runs it.
+    bool ClosesAfterSave() const override { return bool(afterSaved); }
+    void OnAfterSaved() override { afterSaved(); }
+
     QLineEdit* edtMemo = nullptr;
+    std::function<void()> afterSaved;
     std::function<void()> lastStatement; // the stock posting unless a test replaces it
     std::function<void()> print;
     QString number;
@@ -246,7 +251,7 @@ TEST_F(TransaksiFormTest, AfterSavedHookClosesTheScreenInsteadOfClearingIt) {
     TfrmUjiPenyesuaian screen;
     screen.show();
     int afterSaved = 0;
-    screen._OnAfterSaved = [&] { ++afterSaved; };
+    screen.afterSaved = [&] { ++afterSaved; };
 
     TMessageRecorder messages;
     screen.btnSimpan->click();
