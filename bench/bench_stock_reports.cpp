@@ -20,6 +20,7 @@
 #include "KvDBModule.h"
 #include "KvDataset.h"
 #include "KvFunctions.h"
+#include "KvReportPreview.h"
 #include "KvReports.h"
 #include "KvSQL.h"
 #include "LapStok.h"
@@ -30,6 +31,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateEdit>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProgressBar>
+#include <QThread>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <memory>
@@ -92,6 +97,8 @@ void BM_StockReportFirstPage(benchmark::State& state) {
         frm->dtpTanggal->setDate(shop.lastDay);
         QApplication::processEvents();
         state.ResumeTiming();
+        QElapsedTimer whole;
+        whole.start();
         frm->_Cetak->trigger();
         QApplication::processEvents();
         state.PauseTiming();
@@ -99,6 +106,16 @@ void BM_StockReportFirstPage(benchmark::State& state) {
             state.SkipWithError("the preview did not show");
             return;
         }
+        // The rest is laid out behind the first pages; measured apart, and never left running
+        // into the next round.
+        TKvReportPreview* preview = frm->report()->preview();
+        while (preview && !preview->pbLayout->isHidden()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(5);
+        }
+        state.counters["whole_s"] = double(whole.elapsed()) / 1000;
+        if (preview)
+            state.counters["pages"] = preview->pageCount();
         frm.reset();
         QApplication::processEvents();
         state.ResumeTiming();
@@ -161,6 +178,9 @@ int main(int argc, char** argv) {
                     .toDate();
             if (!shop.lastDay.isValid())
                 throw EKvError(QStringLiteral("the shop has no stock card"));
+            // Without it the preview would be an empty page, quickly laid out.
+            if (!QFile::exists(ReportDir() + QStringLiteral("LapStokPertanggal.fr3")))
+                throw EKvError(QStringLiteral("no stock report template in ") + ReportDir());
             shop.month = {shop.lastDay.addDays(-30), shop.lastDay};
             const QString inMonth =
                 PeriodCondition(QStringLiteral("tanggal"), shop.month.from, shop.month.to);

@@ -39,7 +39,7 @@ void setPageHints(QPainter& painter) {
 } // namespace
 
 TKvPageView::TKvPageView(const TKvRenderedReport& report, QWidget* parent)
-    : QAbstractScrollArea(parent), m_report(report) {
+    : QAbstractScrollArea(parent), m_report(&report) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(false);
@@ -48,7 +48,21 @@ TKvPageView::TKvPageView(const TKvRenderedReport& report, QWidget* parent)
 }
 
 int TKvPageView::pageCount() const {
-    return std::max(1, m_report.pageCount());
+    const int pages = std::max(1, m_report->pageCount());
+    return m_pageLimit > 0 ? std::min(pages, m_pageLimit) : pages;
+}
+
+void TKvPageView::setReport(const TKvRenderedReport& report, int pageLimit) {
+    const int page = m_current;
+    m_report = &report;
+    m_pageLimit = pageLimit;
+    m_cache.clear();
+    if (m_mode != zmCustom)
+        m_zoom = fittingZoom();
+    m_pageSize = pagePixels(m_zoom);
+    updateScrollBars();
+    setCurrentPage(std::min(page, pageCount()));
+    viewport()->update();
 }
 
 qreal TKvPageView::screenDpi() const {
@@ -56,7 +70,7 @@ qreal TKvPageView::screenDpi() const {
 }
 
 QSize TKvPageView::pagePixels(qreal zoom) const {
-    const QSizeF mm = m_report.pageSizeMm();
+    const QSizeF mm = m_report->pageSizeMm();
     const qreal perMm = screenDpi() * zoom / 25.4;
     // Rounded down, so that a page fitted to the width never needs a horizontal scroll bar.
     return QSize(std::max(1, int(std::floor(mm.width() * perMm))),
@@ -91,7 +105,7 @@ qreal TKvPageView::fittingZoom() const {
     // need it: a fit that depends on whether the bar shows now could make it come and go.
     const QSize room = maximumViewportSize();
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, verticalScrollBar());
-    const QSizeF mm = m_report.pageSizeMm();
+    const QSizeF mm = m_report->pageSizeMm();
     const qreal perMm = screenDpi() / 25.4;
     const qreal pageWidth = mm.width() * perMm, pageHeight = mm.height() * perMm;
     const auto widthZoom = [&](int width) { return std::max(1, width - 2 * Gap) / pageWidth; };
@@ -242,7 +256,7 @@ void TKvPageView::paintEvent(QPaintEvent* event) {
         painter.fillRect(sheet, Qt::white);
         painter.translate(sheet.topLeft());
         setPageHints(painter);
-        m_report.paintPage(painter, page, screenDpi() * m_zoom);
+        m_report->paintPage(painter, page, screenDpi() * m_zoom);
         painter.restore();
     }
 }
@@ -263,7 +277,7 @@ QPixmap TKvPageView::pagePixmap(int page, QSize size, qreal dpr) {
     {
         QPainter painter(&pixmap);
         setPageHints(painter);
-        m_report.paintPage(painter, page, screenDpi() * m_zoom);
+        m_report->paintPage(painter, page, screenDpi() * m_zoom);
     }
     m_cache.prepend({page, pixmap});
     qint64 total = 0;

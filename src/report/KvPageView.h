@@ -23,6 +23,9 @@ public:
     explicit TKvPageView(const TKvRenderedReport& report, QWidget* parent = nullptr);
 
     int pageCount() const;
+    // Another report in its place (the whole of a long report whose first pages showed), the
+    // view staying on its page; shows no more than pageLimit pages (below 1: all).
+    void setReport(const TKvRenderedReport& report, int pageLimit = 0);
     // The page at the top of the view, from 1; the last page once scrolled to the end.
     int currentPage() const { return m_current; }
     // Scrolls the page's top into view.
@@ -76,7 +79,8 @@ private:
 
     static constexpr int Gap = 12; // around and between the pages
 
-    const TKvRenderedReport& m_report;
+    const TKvRenderedReport* m_report;
+    int m_pageLimit = 0;
     TZoomMode m_mode = zmFitToWidth;
     qreal m_zoom = 1.0;
     QSize m_pageSize;

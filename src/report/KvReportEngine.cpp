@@ -23,6 +23,7 @@
 #include <kainjow/mustache.hpp>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -167,6 +168,22 @@ QString normaliseNames(const QString& text, const QHash<QString, QString>& known
     return out;
 }
 
+// The names inside the template's tags, in lower case; a dotted name gives each of its parts.
+QSet<QString> TemplateTags(const QString& text) {
+    static const QRegularExpression tag(QStringLiteral(R"(\{\{\{?\s*[#^/&]?\s*([^\s{}!>=]+)\s*\}?\}\})"));
+    QSet<QString> names;
+    // Other delimiters hide the names from this reading: then every name counts as used.
+    if (text.contains(QLatin1String("{{=")))
+        return {QStringLiteral("*")};
+    for (auto it = tag.globalMatch(text); it.hasNext();) {
+        const QString name = it.next().captured(1).toLower();
+        names.insert(name);
+        for (const QString& part : name.split(u'.', Qt::SkipEmptyParts))
+            names.insert(part);
+    }
+    return names;
+}
+
 // "{{ Page }}" in any letter case becomes the page token before Mustache sees it.
 QString protectPageTags(QString html) {
     static const QRegularExpression page(QStringLiteral(R"(\{\{\s*page\s*\}\})"),
@@ -180,6 +197,7 @@ QString protectPageTags(QString html) {
 
 struct Builder {
     const TKvReportInput& input;
+    QSet<QString> tags;            // every name the template's tags use, in lower case
     QHash<QString, QString> known; // lower-case name -> name
     QSet<QString> exact;
     QList<QPair<QString, QImage>> images;
@@ -200,26 +218,56 @@ struct Builder {
         return url;
     }
 
-    mu::data rowData(const TKvDataset& ds, int row, const QString& source) {
-        mu::data obj{mu::data::type::object};
+    // Whether the template names it (any letter case); a field it never names is not filled in,
+    // which on a list of a hundred thousand rows saves most of the work.
+    bool used(const QString& name) const {
+        return tags.contains(name.toLower()) || tags.contains(QStringLiteral("*"));
+    }
+
+    // What a row gives of each column the template uses, worked out once per dataset.
+    struct TColumn {
+        int index;
+        std::string key, presentKey; // empty: not used
+        bool picture, numeric;
+    };
+    std::vector<TColumn> columns(const TKvDataset& ds) const {
+        std::vector<TColumn> list;
         for (int c = 0; c < ds.fieldCount(); ++c) {
             const TKvFieldDef& f = ds.fieldDef(c);
-            const QVariant& value = ds.value(row, c);
+            const QString present = f.name + QStringLiteral("_ada");
+            if (!used(f.name) && !used(present))
+                continue;
+            list.push_back({c, used(f.name) ? utf8(f.name) : std::string(),
+                            used(present) ? utf8(present) : std::string(),
+                            f.type == ftBlob || f.type == ftBytes, IsNumericField(f.type)});
+        }
+        return list;
+    }
+
+    mu::data rowData(const TKvDataset& ds, const std::vector<TColumn>& used, int row, const QString& source) {
+        mu::data obj{mu::data::type::object};
+        for (const TColumn& column : used) {
+            const QVariant& cell = ds.value(row, column.index);
             QString text;
-            if (f.type == ftBlob || f.type == ftBytes) {
-                const QString url = QStringLiteral("kvimage:%1/%2/%3").arg(source).arg(row).arg(f.name);
-                text = addImage(value.toByteArray(), url);
+            if (column.picture) {
+                const QString url = QStringLiteral("kvimage:%1/%2/%3")
+                                        .arg(source)
+                                        .arg(row)
+                                        .arg(ds.fieldDef(column.index).name);
+                text = addImage(cell.toByteArray(), url);
             } else {
-                text = ReportFieldText(ds, row, c);
+                text = ReportFieldText(ds, row, column.index);
             }
-            obj.set(utf8(f.name), utf8(text));
+            if (!column.key.empty())
+                obj.set(column.key, utf8(text));
+            if (column.presentKey.empty())
+                continue;
             // "field_ada": the field holds something (not empty, not zero), so that a template
             // prints a discount or a phone line only where there is one.
             Decimal number;
-            const bool present = IsNumericField(f.type) ? toDecimal(value, number) && !number.isZero()
-                                                        : !text.trimmed().isEmpty();
-            obj.set(utf8(f.name + QStringLiteral("_ada")),
-                    present ? mu::data::type::bool_true : mu::data::type::bool_false);
+            const bool holds =
+                column.numeric ? toDecimal(cell, number) && !number.isZero() : !text.trimmed().isEmpty();
+            obj.set(column.presentKey, holds ? mu::data::type::bool_true : mu::data::type::bool_false);
         }
         obj.set("_no", std::to_string(row + 1));
         return obj;
@@ -229,7 +277,7 @@ struct Builder {
         mu::data obj{mu::data::type::object};
         for (int c = 0; c < ds.fieldCount(); ++c) {
             const TKvFieldDef& f = ds.fieldDef(c);
-            if (!IsNumericField(f.type))
+            if (!IsNumericField(f.type) || !used(f.name))
                 continue;
             Decimal total;
             for (int r = 0; r < ds.recordCount(); ++r) {
@@ -269,10 +317,13 @@ struct Builder {
                     know(ds.fieldDef(c).name + QStringLiteral("_ada"));
                 }
                 count = ds.recordCount();
-                for (int r = 0; r < count; ++r)
-                    list.push_back(rowData(ds, r, src.name));
+                const bool cut = &src == &input.datasets.front() && input.rowLimit >= 0;
+                const int listed = cut ? std::min(count, input.rowLimit) : count;
+                const std::vector<TColumn> usedColumns = columns(ds);
+                for (int r = 0; r < listed; ++r)
+                    list.push_back(rowData(ds, usedColumns, r, src.name));
                 if (count > 0)
-                    first = rowData(ds, 0, src.name);
+                    first = rowData(ds, usedColumns, 0, src.name);
                 total = sums(ds);
             }
             root.set(utf8(src.name), list);
@@ -309,9 +360,10 @@ struct Builder {
     }
 };
 
+// pages below 1: not known yet.
 QString pageTexts(QString html, int page, int pages) {
     html.replace(PageToken, QString::number(page));
-    html.replace(PagesToken, QString::number(pages));
+    html.replace(PagesToken, pages > 0 ? QString::number(pages) : QStringLiteral("..."));
     return html;
 }
 
@@ -530,23 +582,64 @@ QString TemplateProblem(const QString& templateText) {
 
 TKvRenderedReport::~TKvRenderedReport() = default;
 
-std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input) {
-    std::unique_ptr<TKvRenderedReport> report(new TKvRenderedReport);
-    report->m_paper = ParsePaper(input.templateText);
+class TKvPreparedReport {
+public:
+    TKvPaper paper;
+    std::string templateText; // the names normalised, the page tags protected
+    mu::data data;
+    QList<QPair<QString, QImage>> images;
+    QList<QPair<QString, QByteArray>> imageBytes;
+    bool pagesKnown = true;
+};
 
-    Builder builder{input, {}, {}, {}, {}};
-    const mu::data data = builder.build();
-    const QString text = normaliseNames(protectPageTags(input.templateText), builder.known, builder.exact);
-    mu::mustache tmpl(utf8(text));
+namespace {
+
+QString templateError(const std::string& message) {
+    return QStringLiteral("Template laporan tidak bisa dibaca: ") + QString::fromStdString(message);
+}
+
+} // namespace
+
+std::shared_ptr<const TKvPreparedReport> PrepareReport(const TKvReportInput& input) {
+    auto prepared = std::make_shared<TKvPreparedReport>();
+    prepared->paper = ParsePaper(input.templateText);
+    Builder builder{input, TemplateTags(input.templateText), {}, {}, {}, {}};
+    prepared->data = builder.build();
+    prepared->templateText =
+        utf8(normaliseNames(protectPageTags(input.templateText), builder.known, builder.exact));
+    // A broken template is told here, on the caller's thread, not by a layout running elsewhere.
+    mu::mustache tmpl(prepared->templateText);
+    if (!tmpl.is_valid()) {
+        // The reason as the designer gives it: in words, with its line.
+        const QString problem = TemplateProblem(input.templateText);
+        throw EKvError(problem.isEmpty() ? templateError(tmpl.error_message())
+                                         : QStringLiteral("Template laporan tidak bisa dibaca: ") + problem);
+    }
+    prepared->images = builder.images;
+    prepared->imageBytes = builder.imageBytes;
+    if (input.rowLimit >= 0 && !input.datasets.isEmpty() && input.datasets.front().dataset &&
+        input.datasets.front().dataset->active())
+        prepared->pagesKnown = input.datasets.front().dataset->recordCount() <= input.rowLimit;
+    return prepared;
+}
+
+std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input) {
+    return LayOutReport(*PrepareReport(input));
+}
+
+std::unique_ptr<TKvRenderedReport> LayOutReport(const TKvPreparedReport& prepared) {
+    std::unique_ptr<TKvRenderedReport> report(new TKvRenderedReport);
+    report->m_paper = prepared.paper;
+    report->m_pagesKnown = prepared.pagesKnown;
+
+    mu::mustache tmpl(prepared.templateText);
     if (!tmpl.is_valid())
-        throw EKvError(QStringLiteral("Template laporan tidak bisa dibaca: ") +
-                       QString::fromStdString(tmpl.error_message()));
-    QString filled = QString::fromStdString(tmpl.render(data));
+        throw EKvError(templateError(tmpl.error_message()));
+    QString filled = QString::fromStdString(tmpl.render(prepared.data));
     if (!tmpl.error_message().empty())
-        throw EKvError(QStringLiteral("Template laporan tidak bisa dibaca: ") +
-                       QString::fromStdString(tmpl.error_message()));
-    report->m_images = builder.images;
-    report->m_imageBytes = builder.imageBytes;
+        throw EKvError(templateError(tmpl.error_message()));
+    report->m_images = prepared.images;
+    report->m_imageBytes = prepared.imageBytes;
     report->m_filledHtml = filled;
     report->m_styles = styles(filled);
     report->m_headerHtml = takeSection(filled, QStringLiteral("page-header"));
@@ -592,11 +685,16 @@ std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input) {
     return report;
 }
 
+void TKvRenderedReport::moveToThread(QThread* thread) {
+    if (m_body)
+        m_body->moveToThread(thread);
+}
+
 std::unique_ptr<QTextDocument> TKvRenderedReport::marginalDocument(const QString& html, int page) const {
     auto doc = std::make_unique<QTextDocument>();
     prepareDocument(*doc);
     addResources(doc.get());
-    doc->setHtml(m_styles + pageTexts(html, page, m_pageCount));
+    doc->setHtml(m_styles + pageTexts(html, page, m_pagesKnown ? m_pageCount : 0));
     doc->setTextWidth(m_pageWidth - mmToLayout(m_paper.marginsMm.left()) -
                       mmToLayout(m_paper.marginsMm.right()));
     return doc;
@@ -686,7 +784,7 @@ QImage TKvRenderedReport::pageImage(int page, int dpi) const {
 
 QString TKvRenderedReport::html() const {
     QString html = m_filledHtml;
-    html = pageTexts(html, 1, m_pageCount);
+    html = pageTexts(html, 1, m_pagesKnown ? m_pageCount : 0);
     html.remove(QRegularExpression(QStringLiteral("<!--/?page-(header|footer)-->"),
                                    QRegularExpression::CaseInsensitiveOption));
     for (const auto& [url, bytes] : m_imageBytes) {

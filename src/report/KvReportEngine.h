@@ -15,7 +15,9 @@
 class QPainter;
 class QPagedPaintDevice;
 class QTextDocument;
+class QThread;
 class TKvDataset;
+class TKvPreparedReport;
 
 // The paper a template asks for with <meta name="paper"> and <meta name="margins">.
 struct TKvPaper {
@@ -42,6 +44,9 @@ struct TKvReportInput {
     QList<TKvReportSource> datasets; // the main dataset first
     QByteArray logo;                 // image bytes behind {{Logo}}; empty when there is none
     QDateTime printedAt;             // {{TanggalCetak}}; now when invalid
+    // Only the main dataset's first rows (the first pages of a long report, shown while the
+    // whole is laid out); its sums and count still cover every row. Below 0: every row.
+    int rowLimit = -1;
 };
 
 // A filled template laid out into pages. Lays out once at a fixed resolution, so that the
@@ -71,8 +76,11 @@ public:
     QString plainText() const;
     QTextDocument* bodyDocument() const { return m_body.get(); }
 
+    // Laid out on another thread: hands its documents to the thread that will paint them.
+    void moveToThread(QThread* thread);
+
 private:
-    friend std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input);
+    friend std::unique_ptr<TKvRenderedReport> LayOutReport(const TKvPreparedReport& prepared);
     TKvRenderedReport() = default;
     std::unique_ptr<QTextDocument> marginalDocument(const QString& html, int page) const;
     void addResources(QTextDocument* document) const;
@@ -85,11 +93,19 @@ private:
     qreal m_headerHeight = 0, m_footerHeight = 0, m_bodyHeight = 0; // layout units
     qreal m_pageWidth = 0, m_pageHeight = 0;
     int m_pageCount = 1;
+    bool m_pagesKnown = true; // false for the first pages of a report cut short: "{{Pages}}" is "..."
 };
 
 // Fills the template and lays it out. A template Mustache cannot read raises EKvError with
 // the reason; a dataset that is not open counts as empty.
 std::unique_ptr<TKvRenderedReport> RenderReport(const TKvReportInput& input);
+
+// RenderReport in two halves, so that a long report is laid out away from the screen:
+// PrepareReport reads the datasets (on the thread that owns them, and quickly); LayOutReport
+// fills the template and lays it out on any thread, touching no dataset. Both raise EKvError
+// like RenderReport.
+std::shared_ptr<const TKvPreparedReport> PrepareReport(const TKvReportInput& input);
+std::unique_ptr<TKvRenderedReport> LayOutReport(const TKvPreparedReport& prepared);
 
 // Why Mustache cannot read the template (with the line), or empty when it can.
 QString TemplateProblem(const QString& templateText);

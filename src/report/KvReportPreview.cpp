@@ -21,11 +21,15 @@
 #include <QPainterPath>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStandardPaths>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -203,6 +207,8 @@ TKvReportPreview::TKvReportPreview(std::unique_ptr<TKvRenderedReport> report, TK
     barLayout->addSpacing(12);
     barLayout->addWidget(btnPrint);
     barLayout->addWidget(btnExport);
+    barLayout->addWidget(lblProgress);
+    barLayout->addWidget(pbLayout);
     barLayout->addStretch(1);
     barLayout->addWidget(btnClose);
     layout->addWidget(bar);
@@ -259,6 +265,17 @@ void TKvReportPreview::buildToolBar() {
     lblPageCount = new QLabel(this);
     lblPageCount->setObjectName(QStringLiteral("lblPageCount"));
     lblPageCount->setContentsMargins(4, 0, 4, 0);
+    lblProgress = new QLabel(this);
+    lblProgress->setObjectName(QStringLiteral("lblProgress"));
+    lblProgress->setContentsMargins(8, 0, 4, 0);
+    lblProgress->hide();
+    pbLayout = new QProgressBar(this);
+    pbLayout->setObjectName(QStringLiteral("pbLayout"));
+    pbLayout->setRange(0, 0); // how far the layout is cannot be known: a moving bar
+    pbLayout->setMaximumWidth(120);
+    pbLayout->setMaximumHeight(14);
+    pbLayout->setTextVisible(false);
+    pbLayout->hide();
 
     pmExport = new QMenu(this);
     pmExport->setObjectName(QStringLiteral("pmExport"));
@@ -296,7 +313,90 @@ void TKvReportPreview::buildToolBar() {
 }
 
 int TKvReportPreview::pageCount() const {
-    return m_report->pageCount();
+    return m_view->pageCount();
+}
+
+namespace {
+
+// What the layout thread hands back.
+struct TLaidOut {
+    std::unique_ptr<TKvRenderedReport> report;
+    QString error;
+};
+
+QString exceptionText(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const EKvError*>(&e))
+        return error->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+} // namespace
+
+void TKvReportPreview::completeInBackground(
+    std::function<std::shared_ptr<const TKvPreparedReport>()> prepare) {
+    m_pending = true;
+    m_view->setReport(*m_report, std::max(1, m_report->pageCount() - 1));
+    lblProgress->setText(QStringLiteral("Menyusun halaman..."));
+    lblProgress->show();
+    pbLayout->show();
+    btnPrint->setEnabled(false);
+    btnExport->setEnabled(false);
+    updatePageInfo();
+    // After the first pages have been painted: reading the datasets takes a moment.
+    QTimer::singleShot(0, this, [this, prepare = std::move(prepare)] {
+        std::shared_ptr<const TKvPreparedReport> prepared;
+        try {
+            prepared = prepare();
+        } catch (const std::exception& e) {
+            finishLayout(nullptr, exceptionText(e));
+            return;
+        }
+        // The layout cannot be stopped halfway; should this preview close first, the job (owned
+        // by the application, on this thread) still receives it and frees it here.
+        auto* job = new QObject(qApp);
+        const QPointer<TKvReportPreview> self(this);
+        QThread* here = thread();
+        QThreadPool::globalInstance()->start([prepared, job, self, here] {
+            auto laidOut = std::make_shared<TLaidOut>();
+            try {
+                laidOut->report = LayOutReport(*prepared);
+                laidOut->report->moveToThread(here);
+            } catch (const std::exception& e) {
+                laidOut->error = exceptionText(e);
+            } catch (...) {
+                laidOut->error = QStringLiteral("Kesalahan tak dikenal");
+            }
+            QMetaObject::invokeMethod(
+                job,
+                [job, self, laidOut] {
+                    if (self)
+                        self->finishLayout(std::move(laidOut->report), laidOut->error);
+                    laidOut->report.reset();
+                    job->deleteLater();
+                },
+                Qt::QueuedConnection);
+        });
+    });
+}
+
+void TKvReportPreview::finishLayout(std::unique_ptr<TKvRenderedReport> whole, const QString& error) {
+    pbLayout->hide();
+    if (!whole) {
+        // The first pages stay readable; what could not be laid out is said where the progress was.
+        lblProgress->setText(QStringLiteral("Laporan tidak bisa disusun seluruhnya: ") + error);
+        lblProgress->setToolTip(error);
+        Q_EMIT completed();
+        return;
+    }
+    m_view->setReport(*whole);
+    m_report = std::move(whole);
+    m_pending = false;
+    lblProgress->hide();
+    btnPrint->setEnabled(true);
+    btnExport->setEnabled(true);
+    edtPage->setValidator(new QIntValidator(1, std::max(1, m_report->pageCount()), edtPage));
+    updatePageInfo();
+    Q_EMIT completed();
 }
 
 int TKvReportPreview::currentPage() const {
@@ -316,7 +416,8 @@ void TKvReportPreview::updatePageInfo() {
     const int page = std::clamp(m_view->currentPage(), 1, pageCount());
     if (!edtPage->hasFocus() || edtPage->text().toInt() != page)
         edtPage->setText(QString::number(page));
-    lblPageCount->setText(QStringLiteral("dari %1").arg(pageCount()));
+    lblPageCount->setText(m_pending ? QStringLiteral("dari ...")
+                                    : QStringLiteral("dari %1").arg(pageCount()));
     btnFirst->setEnabled(page > 1);
     btnPrior->setEnabled(page > 1);
     btnNext->setEnabled(page < pageCount());
@@ -329,7 +430,20 @@ void TKvReportPreview::scrollBy(int delta, bool horizontal) {
     bar->setValue(bar->value() - delta * 3 * bar->singleStep() / 120);
 }
 
+bool TKvReportPreview::refusedWhilePending() {
+    if (!m_pending)
+        return false;
+    // Only the first pages are here: printing or exporting them would pass for the whole report.
+    if (!pbLayout->isHidden() || lblProgress->toolTip().isEmpty())
+        ShowInfo(QStringLiteral("Halaman laporan masih disusun. Tunggu sampai selesai, lalu ulangi."));
+    else
+        ShowWarning(lblProgress->text());
+    return true;
+}
+
 bool TKvReportPreview::printWithDialog() {
+    if (refusedWhilePending())
+        return false;
     try {
         QPrinter printer(QPrinter::HighResolution);
         printer.setFullPage(true);
@@ -411,6 +525,8 @@ QString TKvReportPreview::askFileName(TExport kind) {
 }
 
 bool TKvReportPreview::exportAs(TExport kind) {
+    if (refusedWhilePending())
+        return false;
     QString path = askFileName(kind);
     if (path.isEmpty())
         return false;

@@ -11,9 +11,11 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPrinter;
+class QProgressBar;
 class QToolButton;
 class TKvDataset;
 class TKvPageView;
+class TKvPreparedReport;
 class TKvRenderedReport;
 
 // The preview of a rendered report: a tool bar (pages, zoom, print, export, close) above the
@@ -33,7 +35,15 @@ public:
     // The pages: the widget that takes the keys while the preview shows.
     TKvPageView* pageView() const { return m_view; }
 
-    int pageCount() const;
+    // A long report of which only the first pages were laid out: the whole is laid out on
+    // another thread from what prepare returns (called on this thread once those pages are on
+    // the screen) and then takes their place. Meanwhile the last of those pages (which may be
+    // cut short) is held back, printing and exporting wait, and "Menyusun halaman..." shows.
+    void completeInBackground(std::function<std::shared_ptr<const TKvPreparedReport>()> prepare);
+    // False while the whole report is still being laid out.
+    bool isComplete() const { return !m_pending; }
+
+    int pageCount() const;   // the pages shown so far
     int currentPage() const; // from 1
     void setCurrentPage(int page);
     // A mouse-wheel movement (in eighths of a degree); horizontal with Shift.
@@ -64,8 +74,12 @@ public:
     QToolButton* btnExport = nullptr;
     QToolButton* btnClose = nullptr;
     QMenu* pmExport = nullptr;
+    QLabel* lblProgress = nullptr; // "Menyusun halaman..." while laid out in the background
+    QProgressBar* pbLayout = nullptr;
 
 Q_SIGNALS:
+    // The whole report took the place of its first pages (or failed: see lblProgress).
+    void completed();
     // Tutup or Esc: whoever shows the preview closes it.
     void closeRequested();
 
@@ -75,11 +89,14 @@ private:
     void goToPage(int page);
     QString askFileName(TExport kind);
     void exportTo(TExport kind, const QString& path);
+    void finishLayout(std::unique_ptr<TKvRenderedReport> whole, const QString& error);
+    bool refusedWhilePending();
 
     std::unique_ptr<TKvRenderedReport> m_report;
     QPointer<TKvDataset> m_dataset;
     QString m_title;
     TKvPageView* m_view = nullptr;
+    bool m_pending = false;
 };
 
 // The modal preview window: "Pratinjau - " and the report's title.

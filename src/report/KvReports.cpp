@@ -27,6 +27,25 @@ public:
     TWaitCursor& operator=(const TWaitCursor&) = delete;
 };
 
+// Above this many rows a preview shows the first pages (laid out from the first rows) before
+// the whole; the first rows fill several pages of any list.
+constexpr int LongReportRows = 3000;
+constexpr int FirstPagesRows = 300;
+
+// Refuses a template that cannot serve, naming its file so that the user knows what to mend: one
+// Mustache cannot read, or, for printing, none at all (the printer would get a blank page and
+// the user a print that seems done). A preview of a missing one is an empty page, as for a new
+// report.
+void checkTemplate(const QString& fileName, const QString& text, bool printing) {
+    if (const QString problem = TemplateProblem(text); !problem.isEmpty())
+        throw EKvError(QStringLiteral("Template laporan tidak bisa dibaca: ") + fileName +
+                       QStringLiteral("\n") + problem);
+    if (printing && text.trimmed().isEmpty())
+        throw EKvError((QFileInfo::exists(fileName) ? QStringLiteral("Template laporan kosong: ")
+                                                    : QStringLiteral("Template laporan tidak ditemukan: ")) +
+                       fileName);
+}
+
 } // namespace
 
 TKvReport::TKvReport(QObject* parent) : QObject(parent) {}
@@ -96,6 +115,8 @@ void TKvReport::Run() {
         if (Dataset && !Dataset->active())
             Dataset->open();
         if (Dataset && !Dataset->isEmpty()) {
+            if (ShowFor != srDesign)
+                checkTemplate(FileName, templateText(), ShowFor == srPrint);
             switch (ShowFor) {
             case srPreview:
                 showPreview();
@@ -136,13 +157,36 @@ QWidget* TKvReport::dialogParent() const {
 
 void TKvReport::showPreview() {
     std::unique_ptr<TKvRenderedReport> rendered;
+    const TKvReportInput whole = input(templateText());
+    // A long list shows its first pages at once and is laid out whole behind them: a stock report
+    // of a hundred thousand rows would otherwise keep the user waiting for every page.
+    const bool longList = Dataset && Dataset->active() && Dataset->recordCount() > LongReportRows &&
+                          !ParsePaper(whole.templateText).roll;
     {
         TWaitCursor wait;
-        rendered = Render();
+        if (longList) {
+            TKvReportInput first = whole;
+            first.rowLimit = FirstPagesRows;
+            rendered = RenderReport(first);
+        } else {
+            rendered = RenderReport(whole);
+        }
     }
     auto* preview = new TKvReportPreview(std::move(rendered), Dataset, title());
     preview->setObjectName(QStringLiteral("pvReport"));
     m_preview = preview;
+    if (longList) {
+        QList<QPointer<TKvDataset>> guards;
+        for (const TKvReportSource& source : whole.datasets)
+            if (source.dataset)
+                guards.append(source.dataset);
+        preview->completeInBackground([whole, guards] {
+            for (const auto& guard : guards)
+                if (!guard || !guard->active())
+                    throw EKvError(QStringLiteral("data laporan sudah ditutup."));
+            return PrepareReport(whole);
+        });
+    }
     if (PreviewIn) {
         preview->setParent(PreviewIn);
         preview->setGeometry(PreviewIn->contentsRect());
@@ -221,7 +265,12 @@ QString TKvReport::templateText() const {
     if (!file.open(QIODevice::ReadOnly))
         throw EKvError(QStringLiteral("Template laporan tidak bisa dibaca: ") + FileName +
                        QStringLiteral("\n") + file.errorString());
-    return QString::fromUtf8(file.readAll());
+    const QByteArray bytes = file.readAll();
+    // A template is text; zeros are what a crash leaves of a file, or another kind of file.
+    if (bytes.contains('\0'))
+        throw EKvError(QStringLiteral("Template laporan tidak bisa dibaca: ") + FileName +
+                       QStringLiteral("\nbukan file teks"));
+    return QString::fromUtf8(bytes);
 }
 
 TKvReportInput TKvReport::input(const QString& templateText) const {

@@ -4,6 +4,7 @@
 #include "PrintQt.h"
 #include "TestServer.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 // Printing straight to the default printer where there is none: the caller gets the reason
@@ -16,6 +17,11 @@ TEST_F(KvReportNoPrinterTest, PrintingWithoutAPrinterRaisesTheReasonToTheCaller)
     QTemporaryDir dir;
     TKvReport report;
     report.FileName = dir.filePath(QStringLiteral("Nota.fr3"));
+    {
+        QFile file(report.FileName);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("{{#Nota}}<p>{{kode}}</p>{{/Nota}}");
+    }
     report.Alias = QStringLiteral("Nota");
     report.Dataset = &ds;
     int afterShow = 0;

@@ -20,11 +20,13 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWheelEvent>
@@ -214,6 +216,62 @@ TEST_F(KvReportTest, EmbeddedPreviewFillsPreviewInFollowsItsSizeAndCloses) {
     report.Preview();
     ASSERT_TRUE(report.IsShowing());
     report.ClosePreview();
+    EXPECT_FALSE(report.IsShowing());
+    EXPECT_EQ(messages.texts(), QStringList());
+}
+
+TEST_F(KvReportTest, LongListShowsItsFirstPagesAtOnceAndThenTheWhole) {
+    // 5000 rows, beyond what the server lets one recursion count to.
+    auto ds = query(QStringLiteral(
+        "with recursive r(i) as (select 0 union all select i+1 from r where i<99) "
+        "select concat('B', lpad(a.i*100+b.i+1,4,'0')) kode, concat('Barang ke-', a.i*100+b.i+1) nama "
+        "from r a join r b where a.i < 50 order by a.i, b.i"));
+    QWidget panel;
+    panel.resize(800, 600);
+    panel.show();
+    TKvReport report;
+    report.FileName = writeTemplate(
+        QStringLiteral("Panjang.fr3"),
+        QStringLiteral("<!--page-header--><p>Hal {{Page}}/{{Pages}}</p><!--/page-header-->"
+                       "<table>{{#Barang}}<tr><td>{{kode}}</td><td>{{nama}}</td></tr>{{/Barang}}</table>"
+                       "<p>Jumlah {{Barang_count}}</p>"));
+    report.Alias = QStringLiteral("Barang");
+    report.Dataset = ds.get();
+    report.PreviewIn = &panel;
+
+    report.Preview();
+    TKvReportPreview* preview = report.preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_FALSE(preview->isComplete());
+    // The first pages, the last of them held back; the total is not known yet.
+    const int firstPages = preview->pageCount();
+    EXPECT_GE(firstPages, 1);
+    EXPECT_EQ(preview->lblPageCount->text(), QStringLiteral("dari ..."));
+    EXPECT_TRUE(preview->report().plainText().contains(QStringLiteral("Hal 1/...")));
+    EXPECT_FALSE(preview->report().plainText().contains(QStringLiteral("Barang ke-5000")));
+    EXPECT_FALSE(preview->btnPrint->isEnabled());
+    // Exporting the first pages would pass for the whole report.
+    EXPECT_FALSE(preview->exportAs(TKvReportPreview::exPdf));
+    EXPECT_EQ(messages.texts().size(), 1);
+    messages.clear();
+
+    QTRY_VERIFY_WITH_TIMEOUT(preview->isComplete(), 60000);
+    EXPECT_GT(preview->pageCount(), firstPages);
+    EXPECT_EQ(preview->lblPageCount->text(), QStringLiteral("dari %1").arg(preview->pageCount()));
+    const QString whole = preview->report().plainText();
+    EXPECT_TRUE(whole.contains(QStringLiteral("Hal 1/%1").arg(preview->pageCount())));
+    EXPECT_TRUE(whole.contains(QStringLiteral("Barang ke-5000")));
+    EXPECT_TRUE(whole.contains(QStringLiteral("Jumlah 5000")));
+    EXPECT_TRUE(preview->btnPrint->isEnabled());
+    preview->setCurrentPage(preview->pageCount());
+    EXPECT_EQ(preview->currentPage(), preview->pageCount());
+
+    // Closed before the whole is laid out: the layout ends unseen and is freed.
+    report.Preview();
+    ASSERT_FALSE(report.preview()->isComplete());
+    report.ClosePreview();
+    QThreadPool::globalInstance()->waitForDone();
+    QApplication::processEvents();
     EXPECT_FALSE(report.IsShowing());
     EXPECT_EQ(messages.texts(), QStringList());
 }
