@@ -35,6 +35,31 @@ bool looksLikeOldContainer(const QByteArray& head) {
     return true;
 }
 
+// Whether the compressed stream at offset unpacks to text, as a plain dump's start is checked: a
+// dump writes no zero byte as it is, so anything else (an archive, a picture) is no dump and
+// would only fail once loading had begun.
+bool unpacksToText(QFile& f, qint64 offset, TInflater::Format format) {
+    constexpr qsizetype Enough = 512;
+    QByteArray start;
+    TInflater inflater(format, [&start](const char* d, qint64 n) {
+        start.append(d, qMin<qint64>(n, qMax<qsizetype>(0, Enough - start.size())));
+    });
+    if (!f.seek(offset))
+        return false;
+    QByteArray chunk;
+    try {
+        while (start.size() < Enough && !inflater.ended() && !(chunk = f.read(16384)).isEmpty())
+            inflater.write(chunk.constData(), chunk.size());
+    } catch (const EBackupError&) {
+        // Damage is the full read's to tell, with the kind known.
+    }
+    return !start.contains('\0');
+}
+
+EBackupError notABackup(const QString& why) {
+    return EBackupError(QStringLiteral("File bukan file backup"), why);
+}
+
 } // namespace
 
 TBackupKind BackupKindOf(const QString& file) {
@@ -42,15 +67,25 @@ TBackupKind BackupKindOf(const QString& file) {
     if (!f.open(QIODevice::ReadOnly))
         throw EBackupError(QStringLiteral("File tidak dapat dibuka"), f.errorString());
     const QByteArray head = f.read(512);
+    if (head.isEmpty())
+        throw notABackup(QStringLiteral("file kosong (0 byte)"));
     if (LooksLikeTarHeader(head))
         return TBackupKind::Lumbara;
     if (head.size() >= 262 && head.mid(257, 5) == "ustar")
         damaged(QStringLiteral("header isi file tidak sah"));
-    if (head.size() >= 2 && uchar(head[0]) == 0x1f && uchar(head[1]) == 0x8b)
+    const QString unpacksToOther = QStringLiteral("isi yang dikompres bukan dump SQL");
+    if (head.size() >= 2 && uchar(head[0]) == 0x1f && uchar(head[1]) == 0x8b) {
+        if (!unpacksToText(f, 0, TInflater::Format::Gzip))
+            throw notABackup(unpacksToOther);
         return TBackupKind::GzipSql;
+    }
     const QString suffix = QFileInfo(file).suffix().toLower();
-    if (suffix == QLatin1String("xwb") && looksLikeOldContainer(head))
+    if (suffix == QLatin1String("xwb") && looksLikeOldContainer(head)) {
+        const qint64 dataStart = 12 + qFromLittleEndian<qint32>(head.constData() + 4);
+        if (!unpacksToText(f, dataStart, TInflater::Format::Zlib))
+            throw notABackup(unpacksToOther);
         return TBackupKind::OldContainer;
+    }
     if (suffix == QLatin1String("sql") && !head.contains('\0'))
         return TBackupKind::PlainSql;
     throw EBackupError(
@@ -174,6 +209,8 @@ void TDumpReader::finishChecks() {
     m_scanner.finish();
     if (m_inflater && !m_inflater->ended())
         damaged(QStringLiteral("data terkompresi terpotong"));
+    if (m_scanner.size() == 0)
+        damaged(QStringLiteral("dump kosong"));
     if (m_expectedSqlSize >= 0 && m_scanner.size() != m_expectedSqlSize)
         damaged(QStringLiteral("dump %1 byte, seharusnya %2 byte")
                     .arg(sizeText(m_scanner.size()), sizeText(m_expectedSqlSize)));

@@ -25,9 +25,18 @@ QByteArray trimBlanks(const QByteArray& s) {
 bool TKvIniFile::load(const QString& fileName) {
     m_lines.clear();
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    // A settings file holds a few lines of text. Anything far larger, or with zero bytes (what a
+    // power cut leaves of a file being written), is damaged: reading it would only bring its
+    // garbage into the settings, and keep it through the next save.
+    constexpr qint64 Limit = 1024 * 1024;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > Limit)
         return false;
-    const QByteArray all = f.readAll();
+    QByteArray all = f.read(Limit + 1);
+    if (all.size() > Limit || all.contains('\0'))
+        return false;
+    // Editors on Windows put a byte-order mark before the first section; it is no part of it.
+    if (all.startsWith("\xEF\xBB\xBF"))
+        all.remove(0, 3);
     QByteArray section;
     for (QByteArray raw : all.split('\n')) {
         if (raw.endsWith('\r'))

@@ -9,7 +9,8 @@
 // the order of entries survive a load-change-save cycle.
 class TKvIniFile {
 public:
-    // Reads fileName; false (and an empty file) when it cannot be read.
+    // Reads fileName; false (and an empty file) when it cannot be read or is no settings file
+    // (over 1 MB, or holding zero bytes).
     bool load(const QString& fileName);
     // Writes atomically; false when the file cannot be written.
     bool save(const QString& fileName) const;

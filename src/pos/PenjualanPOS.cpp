@@ -693,6 +693,7 @@ void ShowPenjualanPOS() {
                            "akasesnya di menu karyawan"));
         return;
     }
+    CheckPendingStore();
     TfrmPenjualanPOS screen(nullptr, MainForm());
     const TPelangganPick p = LookupPelanggan(1);
     screen.sale()->SetPelanggan(1, p.nama, p.idharga);

@@ -235,6 +235,8 @@ void ShowPenjualanPOSPending(TPosSale& sale, const std::function<void()>& refres
     try {
         store = std::make_unique<TPendingStore>(storeFile.isEmpty() ? TPendingStore::DefaultFileName()
                                                                     : storeFile);
+        if (!store->notice().isEmpty())
+            ShowWarning(store->notice());
         screen = std::make_unique<TfrmPenjualanPOSPending>(&sale, store.get(), MainForm());
     } catch (const std::exception& e) {
         ReportException(nullptr, e);
@@ -245,4 +247,14 @@ void ShowPenjualanPOSPending(TPosSale& sale, const std::function<void()>& refres
     screen.reset();
     if (refresh)
         refresh();
+}
+
+void CheckPendingStore(const QString& storeFile) {
+    try {
+        const TPendingStore store(storeFile.isEmpty() ? TPendingStore::DefaultFileName() : storeFile);
+        if (!store.notice().isEmpty())
+            ShowWarning(store.notice());
+    } catch (const std::exception& e) {
+        ReportException(nullptr, e);
+    }
 }

@@ -57,3 +57,7 @@ private:
 // runs when it closes. A store that cannot be opened is reported and nothing is shown.
 void ShowPenjualanPOSPending(TPosSale& sale, const std::function<void()>& refresh,
                              const QString& storeFile = QString());
+
+// Opens the till's parked sales once, so that a damaged store is set aside and told when the
+// till opens rather than in the middle of a sale. Failures are reported; the till sells on.
+void CheckPendingStore(const QString& storeFile = QString());

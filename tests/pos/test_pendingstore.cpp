@@ -4,6 +4,7 @@
 #include "PendingStore.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -187,9 +188,11 @@ TEST_F(PendingStoreTest, RefusalsLeaveTheStoreAsItWas) {
 }
 
 TEST_F(PendingStoreTest, AStoreThatCannotBeOpenedIsReported) {
-    // A folder where the file should be.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("temppending.mdb")));
-    EXPECT_THROW(TPendingStore{file()}, EKvError);
+    // A file where the store's folder should be: nothing to set aside, nothing to create.
+    QFile plain(dir.filePath(QStringLiteral("kasir")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    EXPECT_THROW(TPendingStore{dir.filePath(QStringLiteral("kasir/temppending.mdb"))}, EKvError);
 }
 
 } // namespace

@@ -228,13 +228,18 @@ QString firstSheet(const TZipArchive& zip, bool* date1904) {
     return target.startsWith(u'/') ? target.mid(1) : QStringLiteral("xl/") + target;
 }
 
+// The largest worksheet a workbook can hold; beyond it a number is damage, and reading on would
+// make room for millions of empty rows.
+constexpr int MaxRows = 1048576;
+constexpr int MaxColumns = 16384; // XFD
+
 // "B12" -> row 12, column 1; false for anything else.
 bool parseRef(QStringView ref, int* row, int* column) {
     int i = 0, col = 0, r = 0;
-    while (i < ref.size() && ref[i] >= u'A' && ref[i] <= u'Z')
+    while (i < ref.size() && i < 3 && ref[i] >= u'A' && ref[i] <= u'Z')
         col = col * 26 + (ref[i++].unicode() - u'A' + 1);
     const int digits = int(ref.size()) - i;
-    if (col == 0 || digits == 0 || digits > 7)
+    if (col == 0 || col > MaxColumns || digits == 0 || digits > 7)
         return false;
     for (; i < ref.size(); ++i) {
         if (ref[i] < u'0' || ref[i] > u'9')
@@ -243,7 +248,7 @@ bool parseRef(QStringView ref, int* row, int* column) {
     }
     *row = r;
     *column = col - 1;
-    return r >= 1;
+    return r >= 1 && r <= MaxRows;
 }
 
 double number(const QString& v, const QString& where) {
@@ -275,7 +280,7 @@ TXlsxReader::TXlsxReader(const QString& fileName) {
             if (xml.name() == u"row") {
                 const QString r = xml.attributes().value(QLatin1String("r")).toString();
                 row = r.isEmpty() ? row + 1 : r.toInt();
-                if (row < 1)
+                if (row < 1 || row > MaxRows)
                     damaged(QStringLiteral("nomor baris \"%1\" tidak sah").arg(r));
                 nextColumn = 0;
                 continue;
@@ -288,6 +293,9 @@ TXlsxReader::TXlsxReader(const QString& fileName) {
             const QStringView ref = a.value(QLatin1String("r"));
             if (!ref.isEmpty() && !parseRef(ref, &cellRow, &column))
                 damaged(QStringLiteral("alamat sel \"%1\" tidak sah").arg(ref.toString()));
+            // Without an address a cell takes its row's number, and needs a row to be in.
+            if (cellRow < 1 || column >= MaxColumns)
+                damaged(QStringLiteral("sel di luar lembar kerja"));
             nextColumn = column + 1;
             const QString type = a.value(QLatin1String("t")).toString();
             const int style = a.value(QLatin1String("s")).toInt();

@@ -2,7 +2,10 @@
 
 #include "KvExceptions.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 namespace {
@@ -23,6 +26,44 @@ const char* const SchemaSQL =
     "CREATE INDEX IF NOT EXISTS DetailPending_PendingKe ON DetailPending (PendingKe, nourut);";
 
 const QString DateFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The columns the statements below use, per table.
+const struct {
+    const char* table;
+    QStringList columns;
+} Layout[] = {
+    {"HeaderPending", {QStringLiteral("PendingKe"), QStringLiteral("Tanggal")}},
+    {"DetailPending",
+     {QStringLiteral("PendingKe"), QStringLiteral("nourut"), QStringLiteral("kodebarang"),
+      QStringLiteral("kode"), QStringLiteral("namabarang"), QStringLiteral("grup"), QStringLiteral("qty"),
+      QStringLiteral("harga"), QStringLiteral("diskon"), QStringLiteral("idsatuan"), QStringLiteral("satuan"),
+      QStringLiteral("faktor"), QStringLiteral("diskpersen"), QStringLiteral("disknominal"),
+      QStringLiteral("disknilai"), QStringLiteral("diskabc"), QStringLiteral("diskabcnominal"),
+      QStringLiteral("subtotal"), QStringLiteral("bonus")}},
+};
+
+// A file that cannot be the store: it is set aside when opened, and reported as any failure later.
+class EDamagedStore : public EKvError {
+public:
+    explicit EDamagedStore(const QString& reason)
+        : EKvError(QStringLiteral("Penyimpanan pending rusak: ") + reason), m_reason(reason) {}
+    const QString& reason() const { return m_reason; }
+
+private:
+    QString m_reason;
+};
+
+// The reason in the cashier's words when the result code says the file itself is damaged.
+QString damageOf(int rc) {
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return QStringLiteral("bukan file database");
+    case SQLITE_CORRUPT:
+        return QStringLiteral("isi database rusak");
+    default:
+        return QString();
+    }
+}
 
 } // namespace
 
@@ -81,32 +122,116 @@ QString TPendingStore::DefaultFileName() {
 }
 
 TPendingStore::TPendingStore(const QString& fileName) : m_fileName(fileName) {
-    const QByteArray path = QDir::toNativeSeparators(fileName).toUtf8();
-    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
-        sqlite3_close(m_db);
-        m_db = nullptr;
-        throw EKvError(QStringLiteral("Penyimpanan pending %1 tidak bisa dibuka: %2").arg(fileName, message));
-    }
     try {
-        // Another program on this machine may be parking at the same moment: wait, do not fail.
-        sqlite3_busy_timeout(m_db, 5000);
-        exec("PRAGMA foreign_keys = ON");
-        exec("PRAGMA synchronous = FULL");
-        exec(SchemaSQL);
+        open();
+    } catch (const EDamagedStore& e) {
+        close();
+        const QString aside = setAside(e.reason());
+        try {
+            open();
+        } catch (...) {
+            close();
+            throw;
+        }
+        m_notice =
+            QStringLiteral("Penyimpanan pending %1 rusak (%2). File itu disimpan sebagai %3 dan "
+                           "penyimpanan pending baru dibuat; penjualan dapat dilanjutkan.")
+                .arg(QDir::toNativeSeparators(m_fileName), e.reason(), QDir::toNativeSeparators(aside));
     } catch (...) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        close();
         throw;
     }
 }
 
 TPendingStore::~TPendingStore() {
+    close();
+}
+
+void TPendingStore::open() {
+    if (QFileInfo(m_fileName).isDir())
+        throw EDamagedStore(QStringLiteral("berupa folder"));
+    // Told by its first bytes before SQLite opens it: SQLite would play a journal beside it
+    // back, and so throw away what may be the only copy of a parked sale.
+    if (QFile head(m_fileName); head.open(QIODevice::ReadOnly)) {
+        const QByteArray start = head.read(16);
+        if (!start.isEmpty() && start != QByteArray("SQLite format 3", 16))
+            throw EDamagedStore(damageOf(SQLITE_NOTADB));
+    }
+    const QByteArray path = QDir::toNativeSeparators(m_fileName).toUtf8();
+    if (sqlite3_open_v2(path.constData(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
+        const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+        close();
+        throw EKvError(
+            QStringLiteral("Penyimpanan pending %1 tidak bisa dibuka: %2").arg(m_fileName, message));
+    }
+    // Another program on this machine may be parking at the same moment: wait, do not fail.
+    sqlite3_busy_timeout(m_db, 5000);
+    exec("PRAGMA foreign_keys = ON");
+    exec("PRAGMA synchronous = FULL");
+    {
+        // Reads every page: damage is found now, not when a parked sale is taken back.
+        Statement check(*this, "PRAGMA quick_check");
+        if (!check.step() || check.text(0) != u"ok")
+            throw EDamagedStore(damageOf(SQLITE_CORRUPT));
+    }
+    prepareTables();
+}
+
+void TPendingStore::close() {
     sqlite3_close(m_db);
+    m_db = nullptr;
+}
+
+void TPendingStore::prepareTables() const {
+    // Tables of another program: its file, not ours to write into.
+    {
+        QStringList tables, other;
+        for (const auto& table : Layout)
+            tables << QString::fromLatin1(table.table).toLower();
+        Statement list(*this,
+                       "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+        while (list.step())
+            if (!tables.contains(list.text(0).toLower()))
+                other << list.text(0);
+        if (!other.isEmpty())
+            throw EDamagedStore(
+                QStringLiteral("berisi tabel lain: %1").arg(other.join(QStringLiteral(", "))));
+    }
+    for (const auto& table : Layout) {
+        Statement info(*this, (QByteArrayLiteral("PRAGMA table_info(") + table.table + ')').constData());
+        QStringList present;
+        while (info.step())
+            present << info.text(1).toLower();
+        // A missing table is made below.
+        for (const QString& column : table.columns)
+            if (!present.isEmpty() && !present.contains(column.toLower()))
+                throw EDamagedStore(
+                    QStringLiteral("tabel %1 tanpa kolom %2").arg(QString::fromLatin1(table.table), column));
+    }
+    exec(SchemaSQL);
+}
+
+QString TPendingStore::setAside(const QString& reason) const {
+    const QString base = m_fileName + QStringLiteral(".rusak-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + QStringLiteral("-%1").arg(n);
+    if (!QDir().rename(m_fileName, aside))
+        throw EKvError(
+            QStringLiteral("Penyimpanan pending %1 rusak (%2) dan tidak dapat dipindahkan ke %3")
+                .arg(QDir::toNativeSeparators(m_fileName), reason, QDir::toNativeSeparators(aside)));
+    // Its journal goes with it: beside a new store it would be played back into that one.
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (QFileInfo::exists(m_fileName + QLatin1String(suffix)))
+            QDir().rename(m_fileName + QLatin1String(suffix), aside + QLatin1String(suffix));
+    return aside;
 }
 
 void TPendingStore::fail(const QString& what) const {
+    if (const QString damage = damageOf(sqlite3_errcode(m_db)); !damage.isEmpty())
+        throw EDamagedStore(damage);
     QString message =
         QStringLiteral("Penyimpanan pending gagal: %1").arg(QString::fromUtf8(sqlite3_errmsg(m_db)));
     if (!what.isEmpty())
@@ -116,9 +241,11 @@ void TPendingStore::fail(const QString& what) const {
 
 void TPendingStore::exec(const char* sql) const {
     char* error = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+    if (const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &error); rc != SQLITE_OK) {
         const QString message = QString::fromUtf8(error ? error : "");
         sqlite3_free(error);
+        if (const QString damage = damageOf(rc); !damage.isEmpty())
+            throw EDamagedStore(damage);
         throw EKvError(QStringLiteral("Penyimpanan pending gagal: %1").arg(message));
     }
 }

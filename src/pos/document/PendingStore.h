@@ -22,6 +22,10 @@ struct TPendingSale {
 // both parked and on screen. Numbers are never given twice, not even after everything parked
 // was removed. A line keeps its discount parts and bonus flag, so it comes back as it was.
 //
+// A file that cannot be the store (not an SQLite database, damaged, other tables, a folder in
+// its place) is moved aside under a new name, never deleted, for it may hold parked sales; an
+// empty store takes its place and notice() says where the old file went.
+//
 // Every failure throws EKvError; the store is then as it was.
 class TPendingStore {
 public:
@@ -34,6 +38,8 @@ public:
     TPendingStore& operator=(const TPendingStore&) = delete;
 
     const QString& fileName() const { return m_fileName; }
+    // What the cashier must be told about this opening (a damaged file set aside); usually empty.
+    const QString& notice() const { return m_notice; }
 
     // By number.
     QList<TPendingSale> Sales() const;
@@ -56,6 +62,11 @@ public:
 
 private:
     class Statement;
+    void open();
+    void close();
+    // Creates the tables when missing; a file with other tables or columns is no store of ours.
+    void prepareTables() const;
+    QString setAside(const QString& reason) const;
     void exec(const char* sql) const;
     [[noreturn]] void fail(const QString& what) const;
     int insertSale(const QList<TPosLine>& lines, const QDateTime& tanggal);
@@ -63,5 +74,6 @@ private:
     template <class F> auto transaction(F&& body);
 
     QString m_fileName;
+    QString m_notice;
     sqlite3* m_db = nullptr;
 };
