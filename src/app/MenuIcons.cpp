@@ -363,6 +363,26 @@ void drawInfo(QPainter& p, const QColor& ink) {
     p.drawRoundedRect(QRectF(29, 28, 6, 17), 2, 2);
 }
 
+// An open book: two pages bent down from the spine, with lines of text.
+void drawBook(QPainter& p, const QColor& ink) {
+    QPainterPath pages;
+    pages.moveTo(32, 19);
+    pages.cubicTo(25, 13, 15, 13, 8, 16);
+    pages.lineTo(8, 50);
+    pages.cubicTo(15, 47, 25, 47, 32, 53);
+    pages.cubicTo(39, 47, 49, 47, 56, 50);
+    pages.lineTo(56, 16);
+    pages.cubicTo(49, 13, 39, 13, 32, 19);
+    pages.lineTo(32, 53);
+    stroke(p, ink, 4);
+    p.drawPath(pages);
+    stroke(p, ink, 2.5);
+    for (qreal y : {25.0, 32.0, 39.0}) {
+        p.drawLine(QPointF(13, y - 1), QPointF(27, y + 1));
+        p.drawLine(QPointF(37, y + 1), QPointF(51, y - 1));
+    }
+}
+
 void drawClock(QPainter& p, const QColor& ink) {
     stroke(p, ink, 5);
     p.drawEllipse(QPointF(32, 32), 21, 21);
@@ -458,6 +478,7 @@ const QHash<QString, TIconDef>& iconDefs() {
         {QStringLiteral("_PenukaranBarangPembeli"), {"transaksi", drawSwap}},
         {QStringLiteral("_PenukaranBarangSupplier"), {"transaksi", drawSwap}},
         {QStringLiteral("_LaporanStok"), {"laporan", drawReport}},
+        {QStringLiteral("_Panduan"), {"panduan", drawBook}},
         {QStringLiteral("_About"), {"panduan", drawInfo}},
     };
     return defs;

@@ -15,6 +15,7 @@
 #include "KvServerText.h"
 #include "Login.h"
 #include "MenuIcons.h"
+#include "Panduan.h"
 #include "SettingDB.h"
 #include "TypeUnit.h"
 
@@ -67,6 +68,7 @@ const TMenuActionDef ActionDefs[] = {
     {0, "_GantiPassword", "Ganti Password", CatPengguna, "", true},
     {0, "_SettingDB", "Database", CatPengguna, "", true},
     {0, "_Keluar", "Keluar", CatPengguna, "", true},
+    {0, "_Panduan", "Panduan Pengguna", CatPanduan, "Shift+F1", true},
     {0, "_About", "Tentang Program", CatPanduan, "F1", true},
     {1, "_User", "Pengguna", CatPengguna, "", true},
     {2, "_UserLevel", "Level Pengguna", CatPengguna, "", true},
@@ -287,6 +289,7 @@ void TfrmMenuUtama::buildActions() {
     _SettingDB = action(QStringLiteral("_SettingDB"));
     _Keluar = action(QStringLiteral("_Keluar"));
     _About = action(QStringLiteral("_About"));
+    _Panduan = action(QStringLiteral("_Panduan"));
 
     ConnectCommand(_Login, this, [this] { SetLoggedIn(m_showLogin(this)); });
     ConnectCommand(_Logout, this, [this] {
@@ -298,6 +301,7 @@ void TfrmMenuUtama::buildActions() {
     ConnectCommand(_SettingDB, this, [this] { m_showSettingDB(this); });
     ConnectCommand(_Keluar, this, [this] { close(); });
     ConnectCommand(_About, this, [this] { ShowAbout(this); });
+    ConnectCommand(_Panduan, this, [this] { ShowPanduan(this); });
 
     for (QAction* a : actions())
         if (!a->shortcut().isEmpty())
@@ -345,7 +349,8 @@ void TfrmMenuUtama::buildRibbon() {
     add(AdvPage1->addGroup(QStringLiteral("tlbLaporan"), QStringLiteral("Laporan")), {"_LaporanStok"});
 
     TKvRibbonPage* panduan = rbnMain->addPage(QStringLiteral("pgPanduan"), QStringLiteral("Panduan"));
-    add(panduan->addGroup(QStringLiteral("tlbPanduan"), QStringLiteral("Panduan Aplikasi")), {"_About"});
+    add(panduan->addGroup(QStringLiteral("tlbPanduan"), QStringLiteral("Panduan Aplikasi")),
+        {"_Panduan", "_About"});
 }
 
 bool TfrmMenuUtama::simpleMenu() const {

@@ -46,6 +46,7 @@ public:
     QAction* _SettingDB = nullptr;
     QAction* _Keluar = nullptr;
     QAction* _About = nullptr;
+    QAction* _Panduan = nullptr; // the user guide, read without logging in
 
     // The action of a menu id (1..MenuCount), e.g. 4 gives `_Jabatan`; null outside the range.
     QAction* menuAction(int menuId) const;

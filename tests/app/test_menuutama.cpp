@@ -232,11 +232,12 @@ TEST_F(MenuUtamaTest, SettingsFixedInTheDialogConnectAndLeadToTheLogin) {
     EXPECT_EQ(m_window->statusText(0), QStringLiteral("Terhubung"));
 }
 
-TEST_F(MenuUtamaTest, CancelledLoginLeavesOnlyLoginDatabaseAboutAndExit) {
+TEST_F(MenuUtamaTest, CancelledLoginLeavesOnlyLoginDatabaseGuideAboutAndExit) {
     startLoggedIn(nullptr);
     EXPECT_EQ(m_logins, 1);
     EXPECT_TRUE(m_window->isVisible());
-    EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_Keluar", "_Login", "_SettingDB"}));
+    EXPECT_EQ(enabledActions(*m_window),
+              (QStringList{"_About", "_Keluar", "_Login", "_Panduan", "_SettingDB"}));
     EXPECT_EQ(m_window->statusText(4), QStringLiteral("Login : "));
     EXPECT_TRUE(m_messages.texts().isEmpty());
 }
@@ -245,8 +246,9 @@ TEST_F(MenuUtamaTest, LoginEnablesTheMenuByRights) {
     startLoggedIn([] {
         logInAs(3, QStringLiteral("Gudang"), {{8, haStatus}, {4, haTambah}, {16, haStatus | haUbah}});
     });
-    EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_GantiPassword", "_Gudang", "_Keluar",
-                                                      "_Logout", "_PenyesuaianStok", "_SettingDB"}));
+    EXPECT_EQ(enabledActions(*m_window),
+              (QStringList{"_About", "_GantiPassword", "_Gudang", "_Keluar", "_Logout", "_Panduan",
+                           "_PenyesuaianStok", "_SettingDB"}));
     EXPECT_EQ(m_window->statusText(4), QStringLiteral("Login : Gudang"));
 
     // `tambah` without `status` opens nothing, not even through the show routine.
@@ -337,7 +339,8 @@ TEST_F(MenuUtamaTest, ListScreensOpenOnceAndLogoutClosesThemAll) {
                                                QStringLiteral("Anda yakin untuk logout?")}));
     EXPECT_TRUE(area->subWindowList().isEmpty());
     EXPECT_EQ(CurrentUser().iduser, 0);
-    EXPECT_EQ(enabledActions(*m_window), (QStringList{"_About", "_Keluar", "_Login", "_SettingDB"}));
+    EXPECT_EQ(enabledActions(*m_window),
+              (QStringList{"_About", "_Keluar", "_Login", "_Panduan", "_SettingDB"}));
     EXPECT_EQ(m_window->statusText(4), QStringLiteral("Login : "));
 }
 
@@ -512,7 +515,7 @@ TEST_F(MenuUtamaTest, RibbonShowsWhatHasScreensOrTheShortMenu) {
     const QString akses =
         QStringLiteral("Akses Pengguna | Login User: Logout, Login | Pengaturan: Database, Program | "
                        ": Keluar | Data Pengguna: Pengguna, Ganti Password, Level Pengguna");
-    const QString panduan = QStringLiteral("Panduan | Panduan Aplikasi: Tentang Program");
+    const QString panduan = QStringLiteral("Panduan | Panduan Aplikasi: Panduan Pengguna, Tentang Program");
     const QString masterAll =
         QStringLiteral("Master | Master: Jabatan, Karyawan, Satuan, Kategori, Termin, Gudang, "
                        "Supplier, Pelanggan, Merk, Tipe, Bank");
