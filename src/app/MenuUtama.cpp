@@ -298,7 +298,22 @@ void TfrmMenuUtama::buildActions() {
             SetLoggedIn(false);
     });
     ConnectCommand(_GantiPassword, this, [this] { m_showGantiPassword(this); });
-    ConnectCommand(_SettingDB, this, [this] { m_showSettingDB(this); });
+    ConnectCommand(_SettingDB, this, [this] {
+        const auto target = [] {
+            const TKvDB* db = TKvDB::instance();
+            return db ? QStringLiteral("%1:%2/%3").arg(db->HostName).arg(db->Port).arg(db->Database)
+                      : QString();
+        };
+        const QString before = target();
+        if (!m_showSettingDB(this))
+            return;
+        // The user, the rights and every open screen belong to the database left behind: working
+        // on with them in another shop's data would mix the two.
+        if (_Logout->isEnabled() && target() != before) {
+            SetLoggedIn(false);
+            ShowInfo(QStringLiteral("Database diganti. Silakan login kembali."));
+        }
+    });
     ConnectCommand(_Keluar, this, [this] { close(); });
     ConnectCommand(_About, this, [this] { ShowAbout(this); });
     ConnectCommand(_Panduan, this, [this] { ShowPanduan(this); });

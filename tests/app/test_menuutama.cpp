@@ -344,6 +344,34 @@ TEST_F(MenuUtamaTest, ListScreensOpenOnceAndLogoutClosesThemAll) {
     EXPECT_EQ(m_window->statusText(4), QStringLiteral("Login : "));
 }
 
+// The user and the open screens belong to the database they came from: saving settings that
+// point at another database logs out; saving the same ones changes nothing.
+TEST_F(MenuUtamaTest, SavingSettingsOfAnotherDatabaseLogsOut) {
+    m_window->setShowRoutine(5, probeRoutine(5));
+    m_window->setCompanyName([] { return QStringLiteral("Toko"); });
+    startLoggedIn([] { logInAs(1, QStringLiteral("Administrator"), everything()); });
+    m_window->menuAction(5)->trigger();
+    m_messages.clear();
+
+    QString switchTo;
+    m_window->setShowSettingDB([&](QWidget*) {
+        if (!switchTo.isEmpty())
+            m_db->Database = switchTo;
+        return true;
+    });
+    m_window->_SettingDB->trigger();
+    EXPECT_EQ(CurrentUser().iduser, 1);
+    EXPECT_EQ(m_window->mdiMain->subWindowList().size(), 1);
+    EXPECT_EQ(m_messages.texts(), QStringList());
+
+    switchTo = QStringLiteral("toko_lain");
+    m_window->_SettingDB->trigger();
+    EXPECT_EQ(CurrentUser().iduser, 0);
+    EXPECT_TRUE(m_window->mdiMain->subWindowList().isEmpty());
+    EXPECT_EQ(m_messages.texts(), QStringList{QStringLiteral("Database diganti. Silakan login kembali.")});
+    EXPECT_TRUE(m_window->_Login->isEnabled());
+}
+
 TEST_F(MenuUtamaTest, MaximisedScreensShowOneTitleAndStayMaximisedWhenOneCloses) {
     for (int id : {5, 10, 14})
         m_window->setShowRoutine(id, probeRoutine(id));
