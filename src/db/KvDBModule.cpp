@@ -905,6 +905,12 @@ QString DBErrorMessage(const EDatabaseError& e, const TKvColumnLabel& labelOf) {
             break;
         return QStringLiteral("Isian \"%1\" terlalu panjang.").arg(columnLabel(column, labelOf)) + crlf +
                QStringLiteral("Perpendek isian tersebut lalu simpan lagi.");
+    case KvErr::OutOfRange:
+        if (column.isEmpty())
+            break;
+        return QStringLiteral("Nilai \"%1\" terlalu besar untuk disimpan.")
+                   .arg(columnLabel(column, labelOf)) +
+               crlf + QStringLiteral("Perkecil nilai tersebut lalu simpan lagi.");
     default:
         break;
     }

@@ -27,6 +27,7 @@ inline constexpr int NotNull = 1048;
 inline constexpr int UnknownDatabase = 1049;
 inline constexpr int Duplicate = 1062;
 inline constexpr int NoSuchTable = 1146;
+inline constexpr int OutOfRange = 1264;      // a number the column cannot hold
 inline constexpr int IncorrectString = 1366; // a character the column's character set cannot hold
 inline constexpr int DataTooLong = 1406;
 inline constexpr int RowReferenced = 1451;

@@ -4,6 +4,7 @@
 #include "KvFunctions.h"
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 
 namespace {
@@ -72,6 +73,10 @@ QVariant coerce(TFieldType type, const QVariant& v) {
         }
         if (!ok)
             throw EConvertError(QStringLiteral("'%1' bukan bilangan bulat yang sah").arg(v.toString()));
+        // An int would wrap it round into another number.
+        if (type != ftLargeint &&
+            (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max()))
+            throw EConvertError(QStringLiteral("'%1' terlalu besar untuk disimpan").arg(n));
         return type == ftLargeint ? QVariant(n) : QVariant(int(n));
     }
     case ftCurrency: {

@@ -101,8 +101,7 @@ void LockGoods(TKvDB* db, QStringList kodebarang) {
 Decimal LockedStock(TKvDB* db, const QString& kodebarang, int idgudang) {
     const auto ds = OpenOn(ModuleOr(db), QStringLiteral("SELECT COALESCE(SUM(stok), 0) FROM barang_saldo"
                                                         " WHERE kodebarang = %1 AND idgudang = %2")
-                                             .arg(Quote(kodebarang))
-                                             .arg(idgudang));
+                                             .arg(Quote(kodebarang), QString::number(idgudang)));
     return ds->field(0).asDecimal();
 }
 
@@ -197,10 +196,8 @@ void setFlag(TKvDB* db, const TKvPostingDef& def, const QString& key, int from, 
     if (def.postingField.isEmpty())
         throw EKvError(QStringLiteral("Dokumen ini tidak diposting dari daftarnya."));
     db->Execute(QStringLiteral("UPDATE %1 SET %2 = %3 WHERE %4 = %5 AND %2 = %6")
-                    .arg(def.table, def.postingField)
-                    .arg(to)
-                    .arg(def.keyField, Quote(key))
-                    .arg(from));
+                    .arg(def.table, def.postingField, QString::number(to), def.keyField, Quote(key),
+                         QString::number(from)));
     if (db->affectedRows() != 1)
         throw EKvError(ChangedByOtherMessage());
 }

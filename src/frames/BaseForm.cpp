@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -207,7 +208,13 @@ bool TfrmBase::enterPressesButton(QWidget* focused) {
 }
 
 bool TfrmBase::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::KeyPress)
+    const QEvent::Type type = event->type();
+    // Before a line edit of this screen takes its first input (typed, pasted or from its menu).
+    if (type == QEvent::FocusIn || type == QEvent::KeyPress || type == QEvent::ContextMenu) {
+        if (auto* edit = qobject_cast<QLineEdit*>(watched); edit && isAncestorOf(edit))
+            WatchLengthLimit(edit);
+    }
+    if (type != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto* w = qobject_cast<QWidget*>(watched);
     // Only keys meant for this screen's own controls, and only while it is the active one.

@@ -33,6 +33,7 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolBox>
+#include <QToolTip>
 #include <QValidator>
 #include <optional>
 
@@ -177,6 +178,37 @@ bool RequireInput(QWidget* control, const QString& label, bool isEmpty) {
     control->setFocus(Qt::OtherFocusReason);
     ShowWarning(label + QStringLiteral(" harus diisi"), true);
     return false;
+}
+
+QString LengthLimitHint(int maxLength) {
+    return QStringLiteral("Isian ini paling banyak %1 karakter").arg(maxLength);
+}
+
+void WatchLengthLimit(QLineEdit* edit) {
+    if (!edit || edit->property("kvLengthWatched").toBool())
+        return;
+    edit->setProperty("kvLengthWatched", true);
+    QObject::connect(edit, &QLineEdit::inputRejected, edit, [edit] {
+        // A validator's refusal comes here too: only a full edit is the limit.
+        if (edit->text().size() < edit->maxLength())
+            return;
+        QToolTip::showText(edit->mapToGlobal(QPoint(0, edit->height())), LengthLimitHint(edit->maxLength()),
+                           edit);
+        // The text is changing still: the half is taken away once it is in, as a user's edit, so
+        // that whoever follows the typing hears of it.
+        QMetaObject::invokeMethod(
+            edit,
+            [edit] {
+                const QString text = edit->text();
+                const int at = edit->cursorPosition();
+                if (at > 0 && text.at(at - 1).isHighSurrogate() &&
+                    (at >= text.size() || !text.at(at).isLowSurrogate())) {
+                    edit->deselect();
+                    edit->backspace();
+                }
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool RequireInput(QWidget* control, const QString& label) {

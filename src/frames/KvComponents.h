@@ -44,6 +44,14 @@ bool RequireInput(QWidget* control, const QString& label);
 // The text an input shows: line edit, plain or rich text edit, combo box; empty for others.
 QString InputText(const QWidget* control);
 
+// A line edit's length limit (its column's) leaves out what is typed or pasted beyond it: the user
+// is told so at the edit (LengthLimitHint, as a tool tip) instead of later finding a shorter text
+// saved, and a character is never cut in half there (the limit counts UTF-16 units: half an emoji
+// would reach the database as "?"). The screens watch their line edits by themselves (TfrmBase);
+// a second call does nothing.
+void WatchLengthLimit(QLineEdit* edit);
+QString LengthLimitHint(int maxLength);
+
 // Resets every input inside container (panels, tab pages and group boxes included): edits and
 // memos emptied (number edits, line edits with a numeric validator and spin boxes to 0), date-time edits to
 // now, the first radio button of each group checked, check boxes unchecked, combo boxes without

@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QValidator>
 
 namespace {
 
@@ -38,8 +39,27 @@ bool HandleKeypadDecimal(QLineEdit* edit, QKeyEvent* event) {
 
 // ---- TKvNumberEdit ----
 
+namespace {
+
+// Text the edit would refuse is never acceptable input, only on its way to it: Qt then announces
+// no finished edit for it, so that whoever listens does not refuse it a second time after the
+// edit itself has said why (the user would see the same message twice). Typing is never blocked.
+class TNumberEditValidator : public QValidator {
+public:
+    explicit TNumberEditValidator(TKvNumberEdit* edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString& input, int&) const override {
+        return m_edit->validationError(input).isEmpty() ? Acceptable : Intermediate;
+    }
+
+private:
+    TKvNumberEdit* m_edit;
+};
+
+} // namespace
+
 TKvNumberEdit::TKvNumberEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new TNumberEditValidator(this));
     connect(this, &QLineEdit::textEdited, this, &TKvNumberEdit::typed);
     showValue(false);
 }
@@ -70,8 +90,7 @@ void TKvNumberEdit::showValue(bool editing) {
     setText(FormatFloat(editing ? m_editFormat : m_displayFormat, m_value));
 }
 
-bool TKvNumberEdit::parseText(Decimal* out, QString* error) const {
-    const QString t = text();
+bool TKvNumberEdit::parseText(const QString& t, Decimal* out, QString* error) const {
     Decimal v;
     if (!t.trimmed().isEmpty() && !TryParseUserNumber(t, &v)) {
         *error = InvalidNumberMessage(t);
@@ -94,17 +113,17 @@ bool TKvNumberEdit::parseText(Decimal* out, QString* error) const {
     return true;
 }
 
-QString TKvNumberEdit::validationError() const {
+QString TKvNumberEdit::validationError(const QString& text) const {
     Decimal v;
     QString error;
-    return parseText(&v, &error) ? QString() : error;
+    return parseText(text, &v, &error) ? QString() : error;
 }
 
 void TKvNumberEdit::typed() {
     // Half-typed text ("1." on the way to "1.250") leaves the value alone; commit judges it.
     Decimal v;
     QString error;
-    if (parseText(&v, &error) && v != m_value) {
+    if (parseText(text(), &v, &error) && v != m_value) {
         m_value = v;
         Q_EMIT valueChanged(v);
     }
@@ -113,7 +132,7 @@ void TKvNumberEdit::typed() {
 bool TKvNumberEdit::commit(bool showMessage) {
     Decimal v;
     QString error;
-    if (!parseText(&v, &error)) {
+    if (!parseText(text(), &v, &error)) {
         if (showMessage && !m_refusing) {
             m_refusing = true;
             ShowWarning(error);

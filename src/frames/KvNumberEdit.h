@@ -49,7 +49,9 @@ public:
     // (when showMessage), keeps the text, puts the focus back and returns false.
     bool commit(bool showMessage = true);
     // What commit would refuse now, or an empty text when the current text is acceptable.
-    QString validationError() const;
+    QString validationError() const { return validationError(text()); }
+    // The same for text.
+    QString validationError(const QString& text) const;
 
 signals:
     // The value changed through the user's typing or commit (not through setValue).
@@ -61,7 +63,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool parseText(Decimal* out, QString* error) const;
+    bool parseText(const QString& text, Decimal* out, QString* error) const;
     void showValue(bool editing);
     void typed();
 

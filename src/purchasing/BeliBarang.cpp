@@ -414,7 +414,7 @@ void TfrmBeliBarang::buildSummary(QWidget* parent) {
     });
     for (TKvNumberEdit* e : {edtDiskPersen, edtDiskNilai, edtPersenPajak})
         connect(e, &QLineEdit::editingFinished, this,
-                [this] { RunCommand([this] { applyDocumentDiscounts(); }); });
+                [this, e] { RunCommand([this, e] { applyDocumentDiscounts(e); }); });
     connect(btnDiskonABC, &QToolButton::clicked, this,
             [this] { RunCommand([this] { DiskonABCDocument(); }); });
 }
@@ -476,7 +476,7 @@ void TfrmBeliBarang::showTotals() {
     edtTotal->setValue(t.total);
 }
 
-void TfrmBeliBarang::applyDocumentDiscounts() {
+void TfrmBeliBarang::applyDocumentDiscounts(const TKvNumberEdit* only) {
     struct Field {
         TKvNumberEdit* edit;
         Decimal current;
@@ -488,6 +488,8 @@ void TfrmBeliBarang::applyDocumentDiscounts() {
         {edtPersenPajak, m_doc->pajakpersen(), [this](const Decimal& v) { m_doc->SetPajakPersen(v); }},
     };
     for (const Field& f : fields) {
+        if (only && f.edit != only)
+            continue;
         if (!f.edit->commit())
             throw EAbort();
         if (f.edit->value() == f.current)

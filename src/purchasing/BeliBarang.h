@@ -83,7 +83,10 @@ private:
     void buildSummary(QWidget* parent);
     void showHeader();
     void showTotals();
-    void applyDocumentDiscounts();
+    // Takes the document's discount and tax figures from their edits (only that one's when
+    // given: an edit that finished leaves the others, which say their own refusals); aborts on
+    // a refused one.
+    void applyDocumentDiscounts(const TKvNumberEdit* only = nullptr);
     void typedCode(int row, const QString& kode);
     void editLine(int row, const QString& field, const QVariant& value);
     int nourutAt(int row) const;

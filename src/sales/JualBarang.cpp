@@ -416,7 +416,7 @@ void TfrmJualBarang::buildSummary(QWidget* parent) {
     });
     for (TKvNumberEdit* e : {edtDiskPersen, edtDiskNilai, edtPersenPajak})
         connect(e, &QLineEdit::editingFinished, this,
-                [this] { RunCommand([this] { applyDocumentDiscounts(); }); });
+                [this, e] { RunCommand([this, e] { applyDocumentDiscounts(e); }); });
     connect(btnDiskonABC, &QToolButton::clicked, this,
             [this] { RunCommand([this] { DiskonABCDocument(); }); });
 }
@@ -478,7 +478,7 @@ void TfrmJualBarang::showTotals() {
     edtTotal->setValue(t.total);
 }
 
-void TfrmJualBarang::applyDocumentDiscounts() {
+void TfrmJualBarang::applyDocumentDiscounts(const TKvNumberEdit* only) {
     struct Field {
         TKvNumberEdit* edit;
         Decimal current;
@@ -490,6 +490,8 @@ void TfrmJualBarang::applyDocumentDiscounts() {
         {edtPersenPajak, m_doc->pajakpersen(), [this](const Decimal& v) { m_doc->SetPajakPersen(v); }},
     };
     for (const Field& f : fields) {
+        if (only && f.edit != only)
+            continue;
         if (!f.edit->commit())
             throw EAbort();
         if (f.edit->value() == f.current)

@@ -213,6 +213,11 @@ TEST_F(KvDataset, AFailedPostKeepsTheInputForCorrection) {
     EXPECT_THROW(ds->fieldByName("hari").setValue("abc"), EDatabaseError) << "not in edit mode";
     ds->edit();
     EXPECT_THROW(ds->fieldByName("hari").setValue("abc"), EConvertError);
+    // Beyond an int: refused, not wrapped round into another number (4294967322 would be 26).
+    for (const QVariant& v : {QVariant(Q_INT64_C(4294967322)), QVariant(QStringLiteral("2147483648"))}) {
+        EXPECT_THROW(ds->fieldByName("hari").setValue(v), EConvertError) << v.toString().toStdString();
+        EXPECT_TRUE(ds->fieldByName("hari").isNull());
+    }
     ds->cancel();
 }
 

@@ -220,15 +220,13 @@ void TPenyesuaianDocument::writeLine(const TPenyesuaianLine& l) {
             .arg(Quote(l.kodebarang), Quote(l.kode),
                  NoId(l.idgudang) ? QStringLiteral("0") : IdSQL(l.idgudang), Quote(l.asalgudang.left(20)),
                  Quote(l.namabarang.left(50)), l.qty.toString(), IdSQL(l.idsatuan), Quote(l.satuan),
-                 l.harga.toString())
-            .arg(l.memo.isEmpty() ? QStringLiteral("null") : Quote(l.memo), l.qtyada.toString(),
-                 (l.qty - l.qtyada).toString());
+                 l.harga.toString(), l.memo.isEmpty() ? QStringLiteral("null") : Quote(l.memo),
+                 l.qtyada.toString(), (l.qty - l.qtyada).toString());
     if (l.nourut == 0)
         exec(QStringLiteral("INSERT INTO stoktaking_detailtemp SET ") + values);
     else
         exec(QStringLiteral("UPDATE stoktaking_detailtemp SET %1 WHERE nourut = %2")
-                 .arg(values)
-                 .arg(l.nourut));
+                 .arg(values, QString::number(l.nourut)));
     reloadLines();
 }
 

@@ -258,8 +258,7 @@ void TGoodsDocument::SetTierPrice(int idharga, const QVariant& price) {
 void TGoodsDocument::SetTierUnit(int idharga, const QVariant& idsatuan, const QString& satuan) {
     exec(QStringLiteral("UPDATE barang_hargatemp SET idsatuan = %1, satuan = %2,"
                         " hargajual = COALESCE(hargajual, 0) WHERE idharga = %3")
-             .arg(IdSQL(idsatuan), Quote(satuan))
-             .arg(idharga));
+             .arg(IdSQL(idsatuan), Quote(satuan), QString::number(idharga)));
     reloadTiers();
 }
 

@@ -254,8 +254,8 @@ int TPaymentDocument::SetDokumen(int nourut, const QString& dokumen) {
     } else {
         exec(QStringLiteral(
                  "UPDATE %1 SET %2 = %3, saldo = %4, bayar = %4, MaksimalBayar = %5 WHERE nourut = %6")
-                 .arg(m_side.settlementTemp, m_side.sourceKey, Quote(d.dokumen), num(left), num(d.sisa()))
-                 .arg(nourut));
+                 .arg(m_side.settlementTemp, m_side.sourceKey, Quote(d.dokumen), num(left), num(d.sisa()),
+                      QString::number(nourut)));
     }
     reloadSettlement();
     return nourut;
@@ -275,8 +275,7 @@ QString TPaymentDocument::SetSaldo(int nourut, const Decimal& saldo) {
         message = OverPaymentMessage();
     }
     exec(QStringLiteral("UPDATE %1 SET saldo = %2, bayar = %2 WHERE nourut = %3")
-             .arg(m_side.settlementTemp, num(value))
-             .arg(nourut));
+             .arg(m_side.settlementTemp, num(value), QString::number(nourut)));
     reloadSettlement();
     return message;
 }
@@ -337,8 +336,7 @@ int TPaymentDocument::SetMeansSaldo(int nourut, const Decimal& saldo) {
     } else {
         meansLine(nourut);
         exec(QStringLiteral("UPDATE %1 SET saldo = %2 WHERE nourut = %3")
-                 .arg(m_side.meansTemp, num(saldo))
-                 .arg(nourut));
+                 .arg(m_side.meansTemp, num(saldo), QString::number(nourut)));
     }
     reloadMeans();
     return nourut;
@@ -353,8 +351,8 @@ void TPaymentDocument::SetMetode(int nourut, const QString& metode) {
     const bool cash = m.isEmpty() || m == QLatin1String("Cash");
     exec(QStringLiteral("UPDATE %1 SET metodebayar = %2%3 WHERE nourut = %4")
              .arg(m_side.meansTemp, nullableText(m),
-                  cash ? QStringLiteral(", idbank = NULL, namabank = NULL") : QString())
-             .arg(nourut));
+                  cash ? QStringLiteral(", idbank = NULL, namabank = NULL") : QString(),
+                  QString::number(nourut)));
     reloadMeans();
 }
 
@@ -365,8 +363,7 @@ void TPaymentDocument::SetNomorDokumen(int nourut, const QString& text) {
             QStringLiteral("Nomor Dokumen tidak boleh lebih dari %1 karakter").arg(NomorDokumenMaxLength));
     meansLine(nourut);
     exec(QStringLiteral("UPDATE %1 SET nomordokumen = %2 WHERE nourut = %3")
-             .arg(m_side.meansTemp, nullableText(t))
-             .arg(nourut));
+             .arg(m_side.meansTemp, nullableText(t), QString::number(nourut)));
     reloadMeans();
 }
 
@@ -374,8 +371,8 @@ void TPaymentDocument::SetTglDokumen(int nourut, const QDate& date) {
     meansLine(nourut);
     exec(QStringLiteral("UPDATE %1 SET tgldokumen = %2 WHERE nourut = %3")
              .arg(m_side.meansTemp,
-                  date.isValid() ? QuotedDate(QStringLiteral("yyyy-mm-dd"), date) : QStringLiteral("null"))
-             .arg(nourut));
+                  date.isValid() ? QuotedDate(QStringLiteral("yyyy-mm-dd"), date) : QStringLiteral("null"),
+                  QString::number(nourut)));
     reloadMeans();
 }
 
@@ -394,8 +391,7 @@ void TPaymentDocument::SetBank(int nourut, const QVariant& idbank, const QString
         throw EKvError(refusal);
     exec(QStringLiteral("UPDATE %1 SET idbank = %2, namabank = %3 WHERE nourut = %4")
              .arg(m_side.meansTemp, IdSQL(idbank),
-                  NoId(idbank) ? QStringLiteral("null") : Quote(namabank.left(30)))
-             .arg(nourut));
+                  NoId(idbank) ? QStringLiteral("null") : Quote(namabank.left(30)), QString::number(nourut)));
     reloadMeans();
 }
 

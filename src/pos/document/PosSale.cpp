@@ -535,8 +535,7 @@ bool TPosSale::storedAsOurs(const QString& number) const {
                                            " AND (SELECT COUNT(*) FROM jualdetail WHERE nonota = %1) = %6")
                                 .arg(Quote(number), user > 0 ? QString::number(user) : QStringLiteral("null"),
                                      QuotedDateTime(m_tanggal), num(m_totals.doc.subtotal),
-                                     num(m_payment.bayar))
-                                .arg(m_lines.size()),
+                                     num(m_payment.bayar), QString::number(m_lines.size())),
                             ftInteger)
                .toInt() == 1;
 }
@@ -604,9 +603,9 @@ void TPosSale::Write(TKvDB* db, const QString&) {
                     .arg(key, QuotedDateTime(m_tanggal), QString::number(m_idkaryawan),
                          QString::number(m_idpelanggan), QString::number(m_idtermin),
                          QuotedDate(QStringLiteral("yyyy-mm-dd"), m_tanggal.date()), num(d.subtotal),
-                         num(m_payment.diskpersen), num(d.disknominal))
-                    .arg(num(m_payment.disknilai), Quote(m_payment.diskabc), num(d.diskabcnominal),
-                         num(m_payment.pajakpersen), num(d.pajaknominal), num(m_totals.pembulatan),
+                         num(m_payment.diskpersen), num(d.disknominal), num(m_payment.disknilai),
+                         Quote(m_payment.diskabc), num(d.diskabcnominal), num(m_payment.pajakpersen),
+                         num(d.pajaknominal), num(m_totals.pembulatan),
                          user > 0 ? QString::number(user) : QStringLiteral("null"),
                          QString::number(m_idgudang), num(m_payment.bayar)));
     QStringList rows;
@@ -614,8 +613,8 @@ void TPosSale::Write(TKvDB* db, const QString&) {
         rows << QStringLiteral("(%1, %2, %3, %4, %5, %6, %7, %8, %9, %10, %11, %12)")
                     .arg(key, QString::number(l.nourut), Quote(l.kodebarang), Quote(l.namabarang), num(l.qty),
                          QString::number(l.idsatuan), num(l.hargajual), num(l.disc.diskpersen),
-                         num(l.disc.disknominal))
-                    .arg(num(l.disc.disknilai), Quote(l.disc.diskabc), num(l.disc.diskabcnominal));
+                         num(l.disc.disknominal), num(l.disc.disknilai), Quote(l.disc.diskabc),
+                         num(l.disc.diskabcnominal));
     db->Execute(
         QStringLiteral("INSERT INTO jualdetail (nonota, nourut, kodebarang, namabarang, qty, idsatuan,"
                        " hargajual, diskpersen, disknominal, disknilai, diskabc, diskabcnominal) VALUES ") +

@@ -373,15 +373,15 @@ void TBeliDocument::writeLine(const TBeliLine& l) {
                        " hargajual = %15, subtotal = %16, memo = %17, hargajual_lama = %18")
             .arg(Quote(l.kodebarang), Quote(l.kode), Quote(l.namabarang.left(50)), num(l.qty),
                  IdSQL(l.idsatuan), Quote(l.satuan), num(l.hargabeli), num(l.hargabelitemp),
-                 num(l.diskpersen))
-            .arg(num(l.disknominal), num(l.disknilai),
+                 num(l.diskpersen), num(l.disknominal), num(l.disknilai),
                  Quote(l.diskabc.isEmpty() ? QStringLiteral("0") : l.diskabc), num(l.diskabcnominal),
                  num(l.disktotal), num(l.hargajual), num(l.subtotal), nullableText(l.memo),
                  num(l.hargajual_lama));
     if (l.nourut == 0)
         exec(QStringLiteral("INSERT INTO belidetailtemp SET ") + values);
     else
-        exec(QStringLiteral("UPDATE belidetailtemp SET %1 WHERE nourut = %2").arg(values).arg(l.nourut));
+        exec(QStringLiteral("UPDATE belidetailtemp SET %1 WHERE nourut = %2")
+                 .arg(values, QString::number(l.nourut)));
     reloadLines();
 }
 
@@ -641,9 +641,7 @@ void TBeliDocument::CheckUnderLock(TKvDB* db) {
     // two payments would count twice. The purchase being changed is this one, not a debt besides it.
     const QString purchases =
         QStringLiteral("from beli b where b.idsupplier = %1 and b.idtermin <> %2 and b.nofaktur <> %3")
-            .arg(supplier)
-            .arg(CashTerm)
-            .arg(Quote(m_nofaktur));
+            .arg(supplier, QString::number(CashTerm), Quote(m_nofaktur));
     const Decimal bought = db->OpenScalarDecimal(
         QStringLiteral("select COALESCE(sum(b.subtotal - b.disknominal - b.disknilai - b.diskabcnominal"
                        " + b.pajaknominal), 0) ") +

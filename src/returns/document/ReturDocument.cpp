@@ -217,8 +217,8 @@ void TReturDocument::writeLine(const QString& replacing, const TReturLine& l) {
                        " qtysisa = %13")
             .arg(Quote(l.kodebarang), Quote(l.kode), Quote(l.namabarang.left(50)), l.qty.toString(),
                  m_kind.limitColumn, l.limit.toString(), IdSQL(l.idsatuan), Quote(l.satuan),
-                 l.memo.isEmpty() ? QStringLiteral("null") : Quote(l.memo))
-            .arg(MostInUnit(l.qtysisa, l.jumlahkonv).toString(), l.jumlahkonv.toString(),
+                 l.memo.isEmpty() ? QStringLiteral("null") : Quote(l.memo),
+                 MostInUnit(l.qtysisa, l.jumlahkonv).toString(), l.jumlahkonv.toString(),
                  IdSQL(l.idsatuanasli), l.qtysisa.toString());
     if (replacing.isEmpty())
         exec(QStringLiteral("INSERT INTO %1 SET %2").arg(m_kind.workTable, values));
@@ -354,8 +354,7 @@ void TReturDocument::Validate() const {
             throw EKvError(QStringLiteral("Qty %1 tidak boleh minus.").arg(l.kode));
         if (l.memo.size() > m_kind.lineMemoMax)
             throw EKvError(QStringLiteral("Memo %1 tidak boleh lebih dari %2 karakter")
-                               .arg(l.kode)
-                               .arg(m_kind.lineMemoMax));
+                               .arg(l.kode, QString::number(m_kind.lineMemoMax)));
         any = any || l.qty > Decimal();
     }
     // Lines left at 0 are not stored; a return of nothing is no return.
@@ -467,8 +466,7 @@ void TReturDocument::Write(TKvDB* db, const QString& number) {
         db->Execute(QStringLiteral("DELETE FROM %1 WHERE %2 = %3").arg(m_kind.detail, m_kind.keyField, key));
         // Only the return's own rows: another kind's rows under the same number are not ours.
         db->Execute(QStringLiteral("DELETE FROM kartu_stok WHERE kodetransaksi = %1 AND jenistransaksi = %2")
-                        .arg(key)
-                        .arg(m_kind.cardKind));
+                        .arg(key, QString::number(m_kind.cardKind)));
     }
     db->Execute(QStringLiteral("INSERT INTO %1 (%2, kodebarang, qty, idsatuan, memo)"
                                " SELECT %3, kodebarang, qty, idsatuan, memo FROM %4"

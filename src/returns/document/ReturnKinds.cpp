@@ -160,8 +160,8 @@ QString TakenBackSQL(const TSourceDef& s, const QString& sourceKey, const QStrin
                " + (SELECT COALESCE(SUM(xd.qty * %9), 0) FROM %10 xd JOIN %11 xh ON xh.%12 = xd.%12"
                " WHERE xh.%13 = %6 AND xd.kodebarang = %7 AND xh.%12 <> %8))")
         .arg(LineFactorSQL(QStringLiteral("rd")), s.returnDetail, s.returnHeader, s.returnKey, s.returnSource,
-             key, goods, except, LineFactorSQL(QStringLiteral("xd")))
-        .arg(s.exchangeGiveBack, s.exchangeHeader, s.exchangeKey, s.exchangeSource);
+             key, goods, except, LineFactorSQL(QStringLiteral("xd")), s.exchangeGiveBack, s.exchangeHeader,
+             s.exchangeKey, s.exchangeSource);
 }
 
 QString SourceGoodsSQL(const TSourceDef& s, const QString& sourceKey, const QString& exceptNo) {

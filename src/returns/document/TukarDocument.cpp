@@ -349,8 +349,8 @@ void TTukarDocument::writeLine(TTukarSide side, const QString& replacing, const 
                        " memo = %11")
             .arg(Quote(l.kodebarang), Quote(l.kode), Quote(l.namabarang.left(50)), IdSQL(l.idsatuan),
                  Quote(l.satuan), l.qty.toString(), l.qtymaks.toString(), l.harga.toString(),
-                 l.hargadasar.toString())
-            .arg((l.qty * l.harga).toString(), l.memo.isEmpty() ? QStringLiteral("null") : Quote(l.memo));
+                 l.hargadasar.toString(), (l.qty * l.harga).toString(),
+                 l.memo.isEmpty() ? QStringLiteral("null") : Quote(l.memo));
     if (replacing.isEmpty())
         exec(QStringLiteral("INSERT INTO %1 SET %2").arg(table(side), values));
     else
@@ -518,8 +518,7 @@ void TTukarDocument::Validate() const {
                 throw EKvError(QStringLiteral("Harga %1 tidak boleh minus.").arg(l.kode));
             if (l.memo.size() > LineMemoMaxLength)
                 throw EKvError(QStringLiteral("Memo %1 tidak boleh lebih dari %2 karakter")
-                                   .arg(l.kode)
-                                   .arg(LineMemoMaxLength));
+                                   .arg(l.kode, QString::number(LineMemoMaxLength)));
             any = any || l.qty > Decimal();
         }
         // Lines left at 0 are not stored; nothing given back is no exchange.
@@ -711,9 +710,7 @@ void TTukarDocument::Write(TKvDB* db, const QString& number) {
         // Its own rows of both parts, so that posting again does not double them.
         db->Execute(
             QStringLiteral("DELETE FROM kartu_stok WHERE kodetransaksi = %1 AND jenistransaksi IN (%2, %3)")
-                .arg(key)
-                .arg(m_kind.giveBackKind)
-                .arg(m_kind.replacementKind));
+                .arg(key, QString::number(m_kind.giveBackKind), QString::number(m_kind.replacementKind)));
     }
     insertLines(TTukarSide::GiveBack, m_kind.giveBack);
     if (m_replacementOn)

@@ -425,14 +425,15 @@ void TJualDocument::writeLine(const TJualLine& l) {
                        " disknominal = %12, disknilai = %13, diskabc = %14, diskabcnominal = %15,"
                        " disktotal = %16, subtotal = %17, memo = %18")
             .arg(Quote(l.kodebarang), Quote(l.kode), Quote(l.namabarang.left(50)), Quote(l.grup), num(l.qty),
-                 num(l.qtyada), IdSQL(l.idsatuan), Quote(l.satuan), num(l.hargajual))
-            .arg(num(l.hargajualtemp), num(l.diskpersen), num(l.disknominal), num(l.disknilai),
+                 num(l.qtyada), IdSQL(l.idsatuan), Quote(l.satuan), num(l.hargajual), num(l.hargajualtemp),
+                 num(l.diskpersen), num(l.disknominal), num(l.disknilai),
                  Quote(l.diskabc.isEmpty() ? QStringLiteral("0") : l.diskabc), num(l.diskabcnominal),
                  num(l.disktotal), num(l.subtotal), nullableText(l.memo));
     if (l.nourut == 0)
         exec(QStringLiteral("INSERT INTO jualdetailtemp SET ") + values);
     else
-        exec(QStringLiteral("UPDATE jualdetailtemp SET %1 WHERE nourut = %2").arg(values).arg(l.nourut));
+        exec(QStringLiteral("UPDATE jualdetailtemp SET %1 WHERE nourut = %2")
+                 .arg(values, QString::number(l.nourut)));
     reloadLines();
 }
 
@@ -677,9 +678,7 @@ void TJualDocument::CheckUnderLock(TKvDB* db) {
     // receipts would count twice. The invoice being changed is this one, not a debt besides it.
     const QString invoices =
         QStringLiteral("from jual j where j.idpelanggan = %1 and j.idtermin <> %2 and j.nonota <> %3")
-            .arg(customer)
-            .arg(CashTerm)
-            .arg(Quote(m_nonota));
+            .arg(customer, QString::number(CashTerm), Quote(m_nonota));
     const Decimal invoiced = ModuleOr(db)->OpenScalarDecimal(
         QStringLiteral("select COALESCE(sum(j.subtotal - j.disknominal - j.disknilai - j.diskabcnominal"
                        " + j.pajaknominal), 0) ") +
