@@ -272,7 +272,7 @@ void TKvReportPreview::buildToolBar() {
     pbLayout = new QProgressBar(this);
     pbLayout->setObjectName(QStringLiteral("pbLayout"));
     pbLayout->setRange(0, 0); // how far the layout is cannot be known: a moving bar
-    pbLayout->setMaximumWidth(120);
+    pbLayout->setMaximumWidth(60);
     pbLayout->setMaximumHeight(14);
     pbLayout->setTextVisible(false);
     pbLayout->hide();
