@@ -115,15 +115,17 @@ void TKvReport::Run() {
         if (Dataset && !Dataset->active())
             Dataset->open();
         if (Dataset && !Dataset->isEmpty()) {
+            // Read once: what was checked is what is laid out.
+            const QString text = ShowFor == srDesign ? QString() : templateText();
             if (ShowFor != srDesign)
-                checkTemplate(FileName, templateText(), ShowFor == srPrint);
+                checkTemplate(FileName, text, ShowFor == srPrint);
             switch (ShowFor) {
             case srPreview:
-                showPreview();
+                showPreview(text);
                 break;
             case srPrint: {
                 TWaitCursor wait;
-                const auto rendered = Render();
+                const auto rendered = RenderReport(input(text));
                 PrintDirect(*rendered, title());
                 break;
             }
@@ -155,9 +157,9 @@ QWidget* TKvReport::dialogParent() const {
     return QApplication::activeWindow();
 }
 
-void TKvReport::showPreview() {
+void TKvReport::showPreview(const QString& templateText) {
     std::unique_ptr<TKvRenderedReport> rendered;
-    const TKvReportInput whole = input(templateText());
+    const TKvReportInput whole = input(templateText);
     // A long list shows its first pages at once and is laid out whole behind them: a stock report
     // of a hundred thousand rows would otherwise keep the user waiting for every page.
     const bool longList = Dataset && Dataset->active() && Dataset->recordCount() > LongReportRows &&

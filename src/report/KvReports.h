@@ -85,7 +85,7 @@ protected:
 
 private:
     void prepare();
-    void showPreview();
+    void showPreview(const QString& templateText);
     QWidget* dialogParent() const;
 
     QList<TKvReportVariable> m_variables;
